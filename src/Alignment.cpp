@@ -1,11 +1,15 @@
 #include "Alignment.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "GreedyAligner.h"
 #include "InputFile.h"
+#include "OpenHashMap.h"
 
 Alignment::Alignment(Network first, Network second)
 {
@@ -17,7 +21,7 @@ Alignment::Alignment(Network first, Network second)
         g1 = first;
         g2 = second;
     }
-    similarity.assign(g1.nodeCount, std::vector<float>(g2.nodeCount, 0.0f));
+    similarity = SparseSimilarity(g1.nodeCount);
 }
 
 namespace {
@@ -46,7 +50,8 @@ void Alignment::readblast(std::string path)
     if (!openInputFile(path, in))
         throw std::runtime_error("cannot open similarity file " + path);
 
-    std::vector<std::vector<float>> raw(g1.nodeCount, std::vector<float>(g2.nodeCount, 0.0f));
+    // Raw scores of the listed pairs only, a later line replacing an earlier.
+    OpenHashMap<std::uint64_t, float> raw;
     float maximum = 0;
     std::string line, name1, name2;
     float score = 0;
@@ -61,110 +66,28 @@ void Alignment::readblast(std::string path)
             continue;
         if (score > maximum)
             maximum = score;
-        raw[row][column] = score;
+        *raw.insert((static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column), score).first = score;
     }
     if (!(maximum > 0))
         return;
-    for (int i = 0; i < g1.nodeCount; ++i)
-        for (int j = 0; j < g2.nodeCount; ++j)
-            similarity[i][j] = raw[i][j] / maximum;
+
+    std::vector<std::vector<SparseSimilarity::Entry>> rows(g1.nodeCount);
+    raw.forEach([&rows, maximum](std::uint64_t key, float value) {
+        const float normalised = value / maximum;
+        // A zero cell is what every unlisted pair holds already.
+        if (normalised != 0)
+            rows[key >> 32].push_back({static_cast<int>(key & 0xFFFFFFFFu), normalised});
+    });
+    for (int i = 0; i < g1.nodeCount; ++i) {
+        std::sort(rows[i].begin(), rows[i].end(),
+                  [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) { return a.column < b.column; });
+        similarity.setRow(i, std::move(rows[i]));
+    }
 }
 
-// Plain dense form: O(n1 * n2) memory for the scores, O(n1^2 * n2) time for
-// the greedy loop, since every pass rescans every free pair.
 void Alignment::align(double lambda, double alpha)
 {
-    const int n1 = g1.nodeCount;
-    const int n2 = g2.nodeCount;
-    const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
-
-    std::vector<char> aligned1(n1, 0), aligned2(n2, 0);
-    std::vector<int> candidate(n1, -1);
-    mapping.assign(n1, -1);
-
-    std::vector<float> importance1(n1), importance2(n2);
-    auto computeImportance = [lambda](Network& g, std::vector<float>& importance) {
-        for (int i = 0; i < g.nodeCount; ++i) {
-            importance[i] = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
-            for (int j = 0; j < g.nodeCount; ++j)
-                importance[i] = static_cast<float>(
-                    static_cast<double>(g.edgeWeight[i][j]) * lambda + static_cast<double>(importance[i]));
-        }
-    };
-    computeImportance(g1, importance1);
-    computeImportance(g2, importance2);
-
-    float maxImportance = -10000;
-    for (float value : importance1)
-        if (value > maxImportance)
-            maxImportance = value;
-    for (float value : importance2)
-        if (value > maxImportance)
-            maxImportance = value;
-    for (float& value : importance1)
-        value = value / maxImportance;
-    for (float& value : importance2)
-        value = value / maxImportance;
-
-    std::vector<std::vector<double>> score(n1, std::vector<double>(n2));
-    for (int i = 0; i < n1; ++i)
-        for (int j = 0; j < n2; ++j) {
-            const float smaller = importance1[i] > importance2[j] ? importance2[j] : importance1[i];
-            score[i][j] = static_cast<double>(smaller) * alpha;
-            score[i][j] = static_cast<double>(similarity[i][j]) * (1 - alpha) + score[i][j];
-        }
-    const float neighborBoost = static_cast<float>(edgeRatio) / maxImportance;
-
-    int passCount = 0;
-    bool fixedPair;
-    do {
-        fixedPair = false;
-        std::vector<char> hasCandidate(n1, 0);
-        // The running best is kept in single precision: a later score beats
-        // it when it exceeds the narrowed value, which decides every tie.
-        for (int i = 0; i < n1; ++i) {
-            if (aligned1[i])
-                continue;
-            float bestScore = -100000;
-            for (int j = 0; j < n2; ++j)
-                if (score[i][j] > static_cast<double>(bestScore) && !aligned2[j]) {
-                    candidate[i] = j;
-                    bestScore = static_cast<float>(score[i][j]);
-                    hasCandidate[i] = 1;
-                }
-        }
-        int seed = -1;
-        float bestScore = -100000;
-        for (int i = 0; i < n1; ++i)
-            if (!aligned1[i] && hasCandidate[i] && score[i][candidate[i]] > static_cast<double>(bestScore)) {
-                seed = i;
-                bestScore = static_cast<float>(score[i][candidate[i]]);
-            }
-
-        if (seed >= 0) {
-            fixedPair = true;
-            const int partner = candidate[seed];
-            mapping[seed] = partner;
-            aligned1[seed] = 1;
-            aligned2[partner] = 1;
-            for (int u : g1.neighbors[seed])
-                for (int v : g2.neighbors[partner])
-                    if (!aligned1[u] && !aligned2[v] && g1.degree[u] == 1 && g2.degree[v] == 1) {
-                        mapping[u] = v;
-                        aligned1[u] = 1;
-                        aligned2[v] = 1;
-                    }
-            for (int u : g1.neighbors[seed])
-                for (int v : g2.neighbors[partner])
-                    score[u][v] = static_cast<double>(neighborBoost) + score[u][v];
-        }
-
-        ++passCount;
-        if (passCount % 1000 == 0)
-            std::cout << passCount << std::endl;
-    } while (fixedPair);
-
-    std::vector<std::vector<double>>().swap(score);
+    mapping = GreedyAligner(g1, g2, similarity, lambda, alpha).run();
     evaluate();
 }
 
@@ -176,15 +99,15 @@ void Alignment::evaluate()
     s3 = getS3();
 }
 
+bool Alignment::areAdjacentInG2(int a, int b) const
+{
+    const std::vector<int>& row = g2.neighbors[a];
+    return std::binary_search(row.begin(), row.end(), b);
+}
+
 bool Alignment::isConservedEntry(int u, int v) const
 {
-    if (mapping[u] == -1)
-        return false;
-    int hits = 0;
-    for (int w : g2.neighbors[mapping[u]])
-        if (w == mapping[v])
-            ++hits;
-    return hits > 0;
+    return mapping[u] != -1 && mapping[v] != -1 && areAdjacentInG2(mapping[u], mapping[v]);
 }
 
 // Counts conserved neighbour entries, each edge from both ends; with a label
@@ -225,12 +148,11 @@ int Alignment::getCCCV()
             for (int v : g1.neighbors[u]) {
                 if (labelled[v])
                     continue;
-                for (int w : g2.neighbors[mapping[u]])
-                    if (w == mapping[v] && !labelled[v]) {
-                        component[v] = component[u];
-                        labelled[v] = 1;
-                        queue[back++] = v;
-                    }
+                if (isConservedEntry(u, v)) {
+                    component[v] = component[u];
+                    labelled[v] = 1;
+                    queue[back++] = v;
+                }
             }
         }
     }
@@ -265,14 +187,16 @@ float Alignment::getS3()
 {
     const int m = std::min(g1.edgeCount, g2.edgeCount);
     const int conserved = countConservedEntries(0) / 2;
+    std::vector<char> isPartner(g2.nodeCount, 0);
+    for (int partner : mapping)
+        if (partner != -1)
+            isPartner[partner] = 1;
     int inducedEntries = 0;
     for (int u = 0; u < g1.nodeCount; ++u) {
         if (mapping[u] == -1)
             continue;
         for (int w : g2.neighbors[mapping[u]])
-            for (int x = 0; x < g1.nodeCount; ++x)
-                if (mapping[x] == w)
-                    ++inducedEntries;
+            inducedEntries += isPartner[w];
     }
     const int induced = inducedEntries / 2;
     const float denominator = (static_cast<float>(m) + static_cast<float>(induced)) - static_cast<float>(conserved);

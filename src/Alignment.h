@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Network.h"
+#include "SparseSimilarity.h"
 
 // One alignment run: the two networks (g1 the one with fewer nodes), their
 // similarity matrix, the mapping the greedy aligner builds and its measures.
@@ -17,7 +18,7 @@ public:
     std::vector<int> component;
     int largestComponent = 0;
     bool swapped = false;
-    std::vector<std::vector<float>> similarity;
+    SparseSimilarity similarity;
     Network g1;
     Network g2;
 
@@ -40,4 +41,5 @@ public:
 private:
     bool isConservedEntry(int u, int v) const;
     int countConservedEntries(int onlyLabel) const;
+    bool areAdjacentInG2(int a, int b) const;
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "InputFile.h"
+#include "Skeleton.h"
 
 namespace {
 
@@ -17,21 +18,20 @@ namespace {
 }
 
 // Splits one edge-list line into its two names, applying the three line
-// tests in their fixed order; a failed test ends the process.
-void splitEdgeLine(const std::string& line, std::string& first, std::string& second)
+// tests in their fixed order.
+EdgeListFault splitEdgeLine(const std::string& line, std::string& first, std::string& second)
 {
     const std::size_t tab = line.find('\t');
-    if (tab == 0 || line.empty())
-        failReading("Error: No node in first column");
+    if (line.empty() || tab == 0)
+        return EdgeListFault::NoFirstNode;
     if (tab == std::string::npos)
-        failReading("Error: No node in second column");
+        return EdgeListFault::NoSecondNode;
     const std::size_t secondTab = line.find('\t', tab + 1);
     first.assign(line, 0, tab);
     second.assign(line, tab + 1, secondTab == std::string::npos ? std::string::npos : secondTab - tab - 1);
     if (!second.empty() && second.back() == '\r')
         second.pop_back();
-    if (second.empty())
-        failReading("Error: No node in second column");
+    return second.empty() ? EdgeListFault::NoSecondNode : EdgeListFault::None;
 }
 
 }  // namespace
@@ -39,7 +39,20 @@ void splitEdgeLine(const std::string& line, std::string& first, std::string& sec
 Network::Network(char* path) : fileName(path)
 {
     try {
-        readEdgeList();
+        std::ifstream in;
+        if (!openInputFile(fileName, in))
+            failReading("Error: file doesn't exist");
+        switch (readEdges(in)) {
+        case EdgeListFault::NoFirstNode:
+            failReading("Error: No node in first column");
+        case EdgeListFault::NoSecondNode:
+            failReading("Error: No node in second column");
+        case EdgeListFault::None:
+            break;
+        }
+        std::cout << fileName << " : " << nodeCount << " nodes , " << edgeCount << " edges" << std::endl;
+        allocateSkeletonState();
+        skeletonInitialValue();
     } catch (const std::exception&) {
         std::cerr << "Error in input file" << std::endl;
         std::exit(1);
@@ -48,26 +61,24 @@ Network::Network(char* path) : fileName(path)
 
 int Network::registerName(const std::string& name)
 {
-    const auto found = nameToId.find(name);
-    if (found != nameToId.end())
+    const auto found = nameToId.lower_bound(name);
+    if (found != nameToId.end() && found->first == name)
         return found->second;
     const int id = static_cast<int>(nameToId.size());
-    nameToId.emplace(name, id);
-    idToName.emplace(id, name);
+    nameToId.emplace_hint(found, name, id);
+    idToName.emplace_hint(idToName.end(), id, name);
     return id;
 }
 
-void Network::readEdgeList()
+EdgeListFault Network::readEdges(std::istream& in)
 {
-    std::ifstream in;
-    if (!openInputFile(fileName, in))
-        failReading("Error: file doesn't exist");
-
     edgeCount = 0;
     std::vector<std::vector<int>> pairedWith;
     std::string line, first, second;
     while (std::getline(in, line)) {
-        splitEdgeLine(line, first, second);
+        const EdgeListFault fault = splitEdgeLine(line, first, second);
+        if (fault != EdgeListFault::None)
+            return fault;
         const int u = registerName(first);
         const int v = registerName(second);
         if (pairedWith.size() <= static_cast<std::size_t>(std::max(u, v)))
@@ -89,16 +100,7 @@ void Network::readEdgeList()
         edgeCount += degree[i];
     }
     edgeCount /= 2;
-
-    std::cout << fileName << " : " << nodeCount << " nodes , " << edgeCount << " edges" << std::endl;
-
-    nodeWeight.allocate(nodeCount);
-    remainingDegree.allocate(nodeCount);
-    removed.allocate(nodeCount);
-    edgeWeight.allocate(nodeCount);
-    for (int i = 0; i < nodeCount; ++i)
-        edgeWeight[i].resize(nodeCount);
-    skeletonInitialValue();
+    return EdgeListFault::None;
 }
 
 std::string Network::getName(int id)
@@ -106,107 +108,42 @@ std::string Network::getName(int id)
     return idToName[id];
 }
 
+void Network::allocateSkeletonState()
+{
+    nodeWeight.allocate(nodeCount);
+    remainingDegree.allocate(nodeCount);
+    removed.allocate(nodeCount);
+    edgeWeight.allocate(static_cast<std::size_t>(edgeCount) + nodeCount);
+}
+
 void Network::skeletonInitialValue()
 {
     for (int i = 0; i < nodeCount; ++i)
         nodeWeight[i] = 0;
-    for (int i = 0; i < nodeCount; ++i)
-        std::fill(edgeWeight[i].begin(), edgeWeight[i].end(), 0.0f);
+    edgeWeight.clear();
     for (int i = 0; i < nodeCount; ++i)
         for (int j : neighbors[i])
-            edgeWeight[i][j] = 1;
+            edgeWeight.ref(i, j) = 1;
     for (int i = 0; i < nodeCount; ++i)
         removed[i] = 0;
     for (int i = 0; i < nodeCount; ++i)
         remainingDegree[i] = degree[i];
 }
 
-// Cost: one scan of all nodes per pass; a chain numbered against its order
-// takes one pass per node.
 void Network::makeSkeleton(int degreeLimit)
 {
-    removeDegOne();
+    Skeleton skeleton(*this, degreeLimit - 1);
+    skeleton.removeDegOne();
     for (int level = 2; level < degreeLimit; ++level)
-        removeDeg(level);
-}
-
-bool Network::anyRemainingDegree(int value) const
-{
-    for (int i = 0; i < nodeCount; ++i)
-        if (remainingDegree[i] == value)
-            return true;
-    return false;
-}
-
-void Network::sweepExhausted()
-{
-    for (int i = 0; i < nodeCount; ++i)
-        if (remainingDegree[i] <= 0 && removed[i] == 0)
-            removed[i] = 1;
+        skeleton.removeDeg(level);
 }
 
 void Network::removeDegOne()
 {
-    do {
-        // remainingDegree[i] is read when i is reached, so a node that drops
-        // to 1 later in the pass is removed in this same pass.
-        for (int i = 0; i < nodeCount; ++i) {
-            if (remainingDegree[i] != 1)
-                continue;
-            for (int n : neighbors[i]) {
-                if (removed[n] != 0)
-                    continue;
-                nodeWeight[n] = (edgeWeight[i][n] + nodeWeight[i]) + nodeWeight[n];
-                remainingDegree[n]--;
-                remainingDegree[i]--;
-            }
-            removed[i] = 1;
-        }
-    } while (anyRemainingDegree(1));
-    sweepExhausted();
+    Skeleton(*this, 1).removeDegOne();
 }
 
 void Network::removeDeg(int d)
 {
-    for (;;) {
-        int level = d;
-        while (level >= 2 && !anyRemainingDegree(level))
-            --level;
-        if (level >= 2)
-            removeAtLevel(level);
-        else if (anyRemainingDegree(1))
-            removeDegOne();
-        else
-            break;
-    }
-    sweepExhausted();
-}
-
-void Network::removeAtLevel(int level)
-{
-    std::vector<int> live;
-    live.reserve(level);
-    const float pairs = static_cast<float>(level * (level - 1) / 2);
-    for (int i = 0; i < nodeCount; ++i) {
-        if (remainingDegree[i] != level)
-            continue;
-        float x = nodeWeight[i];
-        live.clear();
-        for (int n : neighbors[i]) {
-            if (removed[n] != 0)
-                continue;
-            live.push_back(n);
-            x = x + edgeWeight[i][n];
-        }
-        remainingDegree[i] = 0;
-        for (std::size_t k = 0; k < live.size(); ++k) {
-            remainingDegree[live[k]]--;
-            for (std::size_t l = k + 1; l < live.size(); ++l) {
-                float& forward = edgeWeight[live[k]][live[l]];
-                forward = (x / pairs) + forward;
-                edgeWeight[live[l]][live[k]] = forward;
-            }
-        }
-        removed[i] = 1;
-    }
+    Skeleton(*this, d).removeDeg(d);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "PairWeights.h"
 #include "SharedArray.h"
+
+// What makes an edge-list line unusable, in the order the line is tested.
+enum class EdgeListFault { None, NoFirstNode, NoSecondNode };
 
 // One input graph: node names, sorted adjacency, and the skeleton state that
 // makeSkeleton turns into node and pair weights. Copies copy the name maps
@@ -19,7 +24,7 @@ public:
     SharedArray<int> removed;
     SharedArray<int> remainingDegree;
     SharedArray<float> nodeWeight;
-    SharedArray<std::vector<float>> edgeWeight;
+    PairWeights edgeWeight;
     int edgeCount = 0;
     std::string fileName;
 
@@ -28,7 +33,12 @@ public:
     // the reason and ends the process with status 1.
     explicit Network(char* path);
 
+    // Fills the names, adjacency and counts from edge-list text, stopping at
+    // the first unusable line. The skeleton state is left unallocated.
+    EdgeListFault readEdges(std::istream& in);
+
     std::string getName(int id);
+    void allocateSkeletonState();
     void skeletonInitialValue();
 
     void makeSkeleton(int degreeLimit);
@@ -36,9 +46,5 @@ public:
     void removeDeg(int d);
 
 private:
-    void readEdgeList();
     int registerName(const std::string& name);
-    bool anyRemainingDegree(int value) const;
-    void removeAtLevel(int level);
-    void sweepExhausted();
 };

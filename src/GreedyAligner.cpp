@@ -1,0 +1,317 @@
+#include "GreedyAligner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+// Importance of every node: its own weight, then its row of pair weights
+// added column by column, the running sum narrowed to float after each.
+// Columns without weight add 0 * lambda, which leaves the sum unchanged, so
+// only the stored pairs are visited, still in ascending column order.
+std::vector<float> importancesOf(const Network& g, double lambda)
+{
+    const auto weights = g.edgeWeight.rowsByColumn(g.nodeCount);
+    std::vector<float> importance(g.nodeCount);
+    for (int i = 0; i < g.nodeCount; ++i) {
+        float sum = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
+        for (const PairWeights::Entry& entry : weights[i])
+            sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
+        importance[i] = sum;
+    }
+    return importance;
+}
+
+}  // namespace
+
+GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
+                             double lambda, double alpha)
+    : g1(g1),
+      g2(g2),
+      similarity(similarity),
+      alpha(alpha),
+      importance1(importancesOf(g1, lambda)),
+      importance2(importancesOf(g2, lambda)),
+      mapping(g1.nodeCount, -1),
+      aligned1(g1.nodeCount, 0),
+      aligned2(g2.nodeCount, 0),
+      raised(g1.nodeCount)
+{
+    const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
+    scaleImportances();
+    neighborBoost = static_cast<float>(edgeRatio) / maxImportance;
+    rankSides();
+    storeSimilarities();
+}
+
+void GreedyAligner::scaleImportances()
+{
+    for (float value : importance1)
+        if (value > maxImportance)
+            maxImportance = value;
+    for (float value : importance2)
+        if (value > maxImportance)
+            maxImportance = value;
+    for (float& value : importance1)
+        value = value / maxImportance;
+    for (float& value : importance2)
+        value = value / maxImportance;
+}
+
+namespace {
+
+// Ranks the nodes with a number as importance by ascending importance; the
+// others (NaN) get the ranks after them, or none when `rankNaN` is false.
+void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
+                      std::vector<int>& rank, int& rankedCount)
+{
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(importance.size()); ++i)
+        if (!std::isnan(importance[i]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&importance](int a, int b) { return importance[a] < importance[b]; });
+    rankedCount = static_cast<int>(order.size());
+    rank.assign(importance.size(), -1);
+    sorted.clear();
+    for (int r = 0; r < rankedCount; ++r) {
+        rank[order[r]] = r;
+        sorted.push_back(importance[order[r]]);
+    }
+    if (rankNaN) {
+        int next = rankedCount;
+        for (int i = 0; i < static_cast<int>(importance.size()); ++i)
+            if (rank[i] < 0)
+                rank[i] = next++;
+    }
+}
+
+}  // namespace
+
+// A g1 node with a NaN importance gives NaN with every partner, so it can
+// never be a seed and stays out of the row index. A g2 node with a NaN
+// importance loses every comparison, so the pair takes the g1 importance:
+// it acts as the most important column of all.
+void GreedyAligner::rankSides()
+{
+    rankByImportance(importance1, false, rows.sortedImportance, rows.rank, rows.rankedCount);
+    rankByImportance(importance2, true, columns.sortedImportance, columns.rank, columns.rankedCount);
+    rows.free = FreeNodeIndex(rows.rank);
+    columns.free = FreeNodeIndex(columns.rank);
+}
+
+void GreedyAligner::storeSimilarities()
+{
+    for (int i = 0; i < g1.nodeCount; ++i) {
+        if (!rows.free.contains(i) || similarity.row(i).empty())
+            continue;
+        for (const SparseSimilarity::Entry& entry : similarity.row(i))
+            raised.store(i, entry.column, pairScore(importance1[i], importance2[entry.column], entry.value, alpha));
+        raised.refresh(i);
+    }
+}
+
+double GreedyAligner::importanceOnlyScoreOf(float smaller) const
+{
+    const double score = static_cast<double>(smaller) * alpha;
+    return static_cast<double>(0.0f) * (1 - alpha) + score;
+}
+
+double GreedyAligner::unraisedScore(int row, int column) const
+{
+    return pairScore(importance1[row], importance2[column], 0.0f, alpha);
+}
+
+// The extreme free pair, without a listed similarity, whose importance-only
+// score passes the monotone test. With alpha >= 0 that score rises with the
+// smaller importance, so the pairs that pass are those whose row and column
+// both pass; with alpha < 0 it falls, and a pair passes when its row or its
+// column does.
+template <typename Test>
+bool GreedyAligner::importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const
+{
+    const auto passesAt = [&](float importance) { return passes(importanceOnlyScoreOf(importance)); };
+    const auto firstPassing = [&](const RankedSide& side) {
+        const auto begin = side.sortedImportance.begin();
+        return static_cast<int>(
+            std::partition_point(begin, begin + side.rankedCount, [&](float v) { return !passesAt(v); }) - begin);
+    };
+    const auto lastPassing = [&](const RankedSide& side) {
+        const auto begin = side.sortedImportance.begin();
+        return static_cast<int>(
+                   std::partition_point(begin, begin + side.rankedCount, [&](float v) { return passesAt(v); }) -
+                   begin) - 1;
+    };
+    const auto first = [highest](const FreeNodeIndex& index, int size, FreeNodeIndex::Cut cut) {
+        return highest ? index.lastBefore(size, cut) : index.firstFrom(0, cut);
+    };
+    const auto next = [highest](const FreeNodeIndex& index, int after, FreeNodeIndex::Cut cut) {
+        return highest ? index.lastBefore(after, cut) : index.firstFrom(after + 1, cut);
+    };
+    const FreeNodeIndex::Cut everyNode{0, true};
+    const bool rising = !(alpha < 0);
+
+    FreeNodeIndex::Cut rowCut, columnCut, rowsToTry;
+    if (rising) {
+        rowCut = {firstPassing(rows), true};
+        columnCut = {firstPassing(columns), true};
+        rowsToTry = rowCut;
+    } else {
+        rowCut = {lastPassing(rows), false};
+        columnCut = {lastPassing(columns), false};
+        const bool someColumnPasses = columns.free.firstFrom(0, columnCut) >= 0;
+        rowsToTry = someColumnPasses ? everyNode : rowCut;
+    }
+    const int n1 = g1.nodeCount, n2 = g2.nodeCount;
+    for (int row = first(rows.free, n1, rowsToTry); row >= 0; row = next(rows.free, row, rowsToTry)) {
+        const bool wholeRow = !rising && rows.rank[row] <= rowCut.key;
+        const FreeNodeIndex::Cut columnsToTry = wholeRow ? everyNode : columnCut;
+        for (int column = first(columns.free, n2, columnsToTry); column >= 0;
+             column = next(columns.free, column, columnsToTry))
+            if (!similarity.isListed(row, column)) {
+                found = {row, column};
+                return true;
+            }
+    }
+    return false;
+}
+
+// The largest importance-only score among free pairs without a listed
+// similarity. It is the score of the smaller importance taken at its
+// extreme; only when every pair at that extreme has a listed similarity
+// does it fall back to a full scan of the free pairs.
+bool GreedyAligner::importanceOnlyMaximum(double& value) const
+{
+    if (rows.free.empty() || columns.free.empty())
+        return false;
+    const bool rising = !(alpha < 0);
+    const float rowImportance = rows.sortedImportance[rising ? rows.free.largestKey() : rows.free.smallestKey()];
+    const int columnKey = rising ? columns.free.largestKey() : columns.free.smallestKey();
+    float smaller = rowImportance;
+    if (columnKey < columns.rankedCount) {
+        const float columnImportance = columns.sortedImportance[columnKey];
+        smaller = rowImportance > columnImportance ? columnImportance : rowImportance;
+    }
+    const double candidate = importanceOnlyScoreOf(smaller);
+    if (!isEligible(candidate))
+        return false;
+    Pair unused;
+    if (importanceOnlyExtreme([candidate](double score) { return score >= candidate; }, true, unused)) {
+        value = candidate;
+        return true;
+    }
+
+    bool any = false;
+    for (int i = 0; i < g1.nodeCount; ++i) {
+        if (!rows.free.contains(i))
+            continue;
+        for (int j = 0; j < g2.nodeCount; ++j) {
+            if (!columns.free.contains(j) || similarity.isListed(i, j))
+                continue;
+            const double score = unraisedScore(i, j);
+            if (isEligible(score) && (!any || score > value)) {
+                value = score;
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+bool GreedyAligner::findSeed(Pair& seed)
+{
+    double best = 0;
+    bool found = raised.maximum(aligned2, best);
+    double unraisedBest = 0;
+    if (importanceOnlyMaximum(unraisedBest) && (!found || unraisedBest > best)) {
+        best = unraisedBest;
+        found = true;
+    }
+    if (!found)
+        return false;
+
+    const ScanRule rule = ScanRule::forMaximum(best);
+    const bool highest = rule.highestWins();
+    Pair fromRaised{-1, -1};
+    const int raisedRow = raised.extremeRow(rule, highest, aligned2);
+    if (raisedRow >= 0)
+        fromRaised = {raisedRow, raised.extremeColumn(raisedRow, rule, highest, aligned2)};
+    Pair fromUnraised{-1, -1};
+    const bool hasUnraised =
+        importanceOnlyExtreme([&rule](double score) { return rule.accepts(score); }, highest, fromUnraised);
+
+    if (raisedRow < 0 && !hasUnraised)
+        return false;
+    if (raisedRow < 0 || !hasUnraised) {
+        seed = raisedRow < 0 ? fromUnraised : fromRaised;
+        return true;
+    }
+    const bool raisedFirst = fromRaised.row != fromUnraised.row ? fromRaised.row < fromUnraised.row
+                                                                : fromRaised.column < fromUnraised.column;
+    seed = raisedFirst != highest ? fromRaised : fromUnraised;
+    return true;
+}
+
+void GreedyAligner::alignPair(int row, int column)
+{
+    mapping[row] = column;
+    aligned1[row] = 1;
+    aligned2[column] = 1;
+    rows.free.remove(row);
+    columns.free.remove(column);
+    raised.dropRow(row);
+}
+
+// Each free degree-one neighbour of the seed's g1 node, in ascending order,
+// takes the lowest free degree-one neighbour of its partner.
+void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
+{
+    std::vector<int> leaves1, leaves2;
+    for (int u : g1.neighbors[seed.row])
+        if (!aligned1[u] && g1.degree[u] == 1)
+            leaves1.push_back(u);
+    for (int v : g2.neighbors[seed.column])
+        if (!aligned2[v] && g2.degree[v] == 1)
+            leaves2.push_back(v);
+    for (std::size_t k = 0; k < leaves1.size() && k < leaves2.size(); ++k)
+        alignPair(leaves1[k], leaves2[k]);
+}
+
+// Raising a pair with an aligned node changes nothing later, so only free
+// pairs are raised; a zero boost leaves every score as it is.
+void GreedyAligner::boostNeighbours(const Pair& seed)
+{
+    if (neighborBoost == 0)
+        return;
+    std::vector<int> freeColumns;
+    for (int v : g2.neighbors[seed.column])
+        if (!aligned2[v])
+            freeColumns.push_back(v);
+    if (freeColumns.empty())
+        return;
+    for (int u : g1.neighbors[seed.row]) {
+        if (!rows.free.contains(u))
+            continue;
+        raised.raise(u, freeColumns, neighborBoost, [this, u](int v) { return unraisedScore(u, v); });
+    }
+}
+
+std::vector<int> GreedyAligner::run()
+{
+    int passCount = 0;
+    bool fixedPair;
+    do {
+        Pair seed{-1, -1};
+        fixedPair = findSeed(seed);
+        if (fixedPair) {
+            alignPair(seed.row, seed.column);
+            pairDegreeOneNeighbours(seed);
+            boostNeighbours(seed);
+        }
+        ++passCount;
+        if (passCount % 1000 == 0)
+            std::cout << passCount << std::endl;
+    } while (fixedPair);
+    return mapping;
+}

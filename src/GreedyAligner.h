@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+#include "FreeNodeIndex.h"
+#include "Network.h"
+#include "RaisedScores.h"
+#include "ScanRule.h"
+#include "SparseSimilarity.h"
+
+// The greedy seed-and-extend loop. Every pass fixes the pair that a full
+// scan of all free pairs would choose (row by row with a float running best,
+// then across the rows' candidates the same way), pairs off the seed's
+// degree-one neighbours and raises the scores of the seed's neighbour pairs.
+//
+// The winner of both scans is the lexicographic extreme, over all free
+// pairs, of the set that ScanRule draws around the largest score: the
+// highest (row, column) when that score rounds down to float, else the
+// lowest. So a pass needs the largest score and that extreme, never a scan.
+// A pair's score is either raised (kept in RaisedScores) or a function of
+// the smaller of its two importances, monotone for a fixed alpha; those are
+// found through the nodes' importance ranks (FreeNodeIndex). A pair with a
+// listed similarity always counts as raised. A boost never lowers a score,
+// so a raised pair's own importance-only score never exceeds its real one
+// and can be left in the importance-only search.
+//
+// Cost per pass: O(log n) tree queries, plus the seed row's raised entries,
+// plus the boost of deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the
+// raised scores.
+class GreedyAligner {
+public:
+    GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity, double lambda,
+                  double alpha);
+
+    // Runs the loop, printing the pass count every 1000 passes, and returns
+    // the mapping from g1 nodes to g2 nodes (-1 for none).
+    std::vector<int> run();
+
+private:
+    struct Pair {
+        int row;
+        int column;
+    };
+    // Nodes of one side ordered by importance: a node's key is its rank.
+    struct RankedSide {
+        std::vector<float> sortedImportance;
+        std::vector<int> rank;
+        int rankedCount = 0;  // ranks from here on hold NaN importances
+        FreeNodeIndex free;
+    };
+
+    void scaleImportances();
+    void rankSides();
+    void storeSimilarities();
+
+    bool findSeed(Pair& seed);
+    bool importanceOnlyMaximum(double& value) const;
+    template <typename Test>
+    bool importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const;
+    double importanceOnlyScoreOf(float smaller) const;
+    double unraisedScore(int row, int column) const;
+
+    void alignPair(int row, int column);
+    void pairDegreeOneNeighbours(const Pair& seed);
+    void boostNeighbours(const Pair& seed);
+
+    const Network& g1;
+    const Network& g2;
+    const SparseSimilarity& similarity;
+    double alpha;
+    std::vector<float> importance1;
+    std::vector<float> importance2;
+    float maxImportance = -10000;
+    float neighborBoost = 0;
+    std::vector<int> mapping;
+    std::vector<char> aligned1;
+    std::vector<char> aligned2;
+    RankedSide rows;
+    RankedSide columns;
+    RaisedScores raised;
+};

@@ -1,0 +1,124 @@
+#include "Skeleton.h"
+
+#include <algorithm>
+
+#include "Network.h"
+
+Skeleton::Skeleton(Network& network, int highestLevel)
+    : network(network), highestLevel(std::max(highestLevel, 1)), atDegree(this->highestLevel + 1)
+{
+    for (int i = 0; i < network.nodeCount; ++i) {
+        const int remaining = network.remainingDegree[i];
+        if (remaining >= 1 && remaining <= this->highestLevel)
+            atDegree[remaining].insert(atDegree[remaining].end(), i);
+        else if (remaining <= 0 && network.removed[i] == 0)
+            exhausted.push_back(i);
+    }
+}
+
+void Skeleton::lowerRemainingDegree(int i)
+{
+    int& remaining = network.remainingDegree[i];
+    if (remaining >= 1 && remaining <= highestLevel)
+        atDegree[remaining].erase(i);
+    --remaining;
+    if (remaining >= 1 && remaining <= highestLevel)
+        atDegree[remaining].insert(i);
+    if (remaining <= 0 && network.removed[i] == 0)
+        exhausted.push_back(i);
+}
+
+void Skeleton::sweepExhausted()
+{
+    for (int i : exhausted)
+        if (network.remainingDegree[i] <= 0)
+            network.removed[i] = 1;
+    exhausted.clear();
+}
+
+int Skeleton::highestOccupiedLevel(int d) const
+{
+    for (int level = std::min(d, highestLevel); level >= 2; --level)
+        if (!atDegree[level].empty())
+            return level;
+    return 0;
+}
+
+void Skeleton::removeDegOne()
+{
+    do
+        passAtDegreeOne();
+    while (!atDegree[1].empty());
+    sweepExhausted();
+}
+
+void Skeleton::removeDeg(int d)
+{
+    for (;;) {
+        const int level = highestOccupiedLevel(d);
+        if (level >= 2)
+            passAtLevel(level);
+        else if (!atDegree[1].empty())
+            removeDegOne();
+        else
+            break;
+    }
+    sweepExhausted();
+}
+
+// A node that drops to the level behind the cursor waits for the next pass,
+// one ahead of it is met in this pass: the order of a scan by index.
+void Skeleton::passAtDegreeOne()
+{
+    std::set<int>& ones = atDegree[1];
+    int cursor = -1;
+    for (auto next = ones.upper_bound(cursor); next != ones.end(); next = ones.upper_bound(cursor)) {
+        cursor = *next;
+        removeAsLeaf(cursor);
+    }
+}
+
+void Skeleton::passAtLevel(int level)
+{
+    std::set<int>& nodes = atDegree[level];
+    int cursor = -1;
+    for (auto next = nodes.upper_bound(cursor); next != nodes.end(); next = nodes.upper_bound(cursor)) {
+        cursor = *next;
+        removeAtLevel(cursor, level);
+    }
+}
+
+void Skeleton::removeAsLeaf(int i)
+{
+    for (int n : network.neighbors[i]) {
+        if (network.removed[n] != 0)
+            continue;
+        network.nodeWeight[n] = (network.edgeWeight.at(i, n) + network.nodeWeight[i]) + network.nodeWeight[n];
+        lowerRemainingDegree(n);
+        lowerRemainingDegree(i);
+    }
+    network.removed[i] = 1;
+}
+
+void Skeleton::removeAtLevel(int i, int level)
+{
+    float x = network.nodeWeight[i];
+    live.clear();
+    for (int n : network.neighbors[i]) {
+        if (network.removed[n] != 0)
+            continue;
+        live.push_back(n);
+        x = x + network.edgeWeight.at(i, n);
+    }
+    atDegree[level].erase(i);
+    network.remainingDegree[i] = 0;
+    const float pairs = static_cast<float>(level * (level - 1) / 2);
+    for (std::size_t k = 0; k < live.size(); ++k) {
+        lowerRemainingDegree(live[k]);
+        for (std::size_t l = k + 1; l < live.size(); ++l) {
+            float& weight = network.edgeWeight.ref(live[k], live[l]);
+            weight = (x / pairs) + weight;
+        }
+    }
+    network.removed[i] = 1;
+}

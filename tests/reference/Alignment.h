@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Network.h"
+
+// One alignment run: the two networks (g1 the one with fewer nodes), their
+// similarity matrix, the mapping the greedy aligner builds and its measures.
+class Alignment {
+public:
+    float ec = 0;
+    float s3 = 0;
+    int cccv = 0;
+    int ccce = 0;
+    std::vector<int> mapping;
+    std::vector<int> component;
+    int largestComponent = 0;
+    bool swapped = false;
+    std::vector<std::vector<float>> similarity;
+    Network g1;
+    Network g2;
+
+    Alignment(Network first, Network second);
+
+    // Throws std::runtime_error when the file cannot be opened.
+    void readblast(std::string path);
+    void align(double lambda, double alpha);
+
+    void evaluate();
+    int getCCCV();
+    int getCCCE();
+    float getEC();
+    float getS3();
+
+    // Both throw std::runtime_error when the file cannot be written.
+    void outputEvaluation(std::string outputPrefix);
+    void outputAlignment(std::string outputPrefix);
+
+private:
+    bool isConservedEntry(int u, int v) const;
+    int countConservedEntries(int onlyLabel) const;
+};

@@ -233,23 +233,24 @@ bool GreedyAligner::findSeed(Pair& seed)
 
     const ScanRule rule = ScanRule::forMaximum(best);
     const bool highest = rule.highestWins();
-    Pair fromRaised{-1, -1};
-    const int raisedRow = raised.extremeRow(rule, highest, aligned2);
-    if (raisedRow >= 0)
-        fromRaised = {raisedRow, raised.extremeColumn(raisedRow, rule, highest, aligned2)};
     Pair fromUnraised{-1, -1};
     const bool hasUnraised =
         importanceOnlyExtreme([&rule](double score) { return rule.accepts(score); }, highest, fromUnraised);
-
-    if (raisedRow < 0 && !hasUnraised)
-        return false;
-    if (raisedRow < 0 || !hasUnraised) {
-        seed = raisedRow < 0 ? fromUnraised : fromRaised;
+    const int raisedRow = raised.extremeRow(rule, highest, aligned2);
+    if (raisedRow < 0) {
+        seed = fromUnraised;
+        return hasUnraised;
+    }
+    // The raised row's entries are scanned only when that row can win.
+    const bool unraisedRowWins = highest ? fromUnraised.row > raisedRow : fromUnraised.row < raisedRow;
+    if (hasUnraised && unraisedRowWins) {
+        seed = fromUnraised;
         return true;
     }
+    const Pair fromRaised{raisedRow, raised.extremeColumn(raisedRow, rule, highest, aligned2)};
     const bool raisedFirst = fromRaised.row != fromUnraised.row ? fromRaised.row < fromUnraised.row
                                                                 : fromRaised.column < fromUnraised.column;
-    seed = raisedFirst != highest ? fromRaised : fromUnraised;
+    seed = !hasUnraised || raisedFirst != highest ? fromRaised : fromUnraised;
     return true;
 }
 
@@ -293,7 +294,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     for (int u : g1.neighbors[seed.row]) {
         if (!rows.free.contains(u))
             continue;
-        raised.raise(u, freeColumns, neighborBoost, [this, u](int v) { return unraisedScore(u, v); });
+        raised.raise(u, freeColumns, neighborBoost, [this, u](int v) { return unraisedScore(u, v); }, aligned2);
     }
 }
 

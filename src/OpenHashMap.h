@@ -16,6 +16,9 @@ public:
     static constexpr Key emptyKey = static_cast<Key>(~static_cast<Key>(0));
 
     std::size_t size() const { return count; }
+    // True when `more` new keys fit without the table growing.
+    bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= keys.size() * 7; }
+    std::size_t capacity() const { return keys.size(); }
 
     Value* find(Key key)
     {

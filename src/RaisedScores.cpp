@@ -29,14 +29,15 @@ void RaisedScores::dropRow(int row)
     bests.set(row, MaxTree::none);
 }
 
-// Rebuilds the row without its aligned columns and finds its true best.
-void RaisedScores::reexamine(int row, const std::vector<char>& columnAligned)
+// Rebuilds the row without its aligned columns, with room for `room` more
+// entries, and finds its true best.
+void RaisedScores::reexamine(int row, const std::vector<char>& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
     OpenHashMap<std::uint32_t, double> kept;
     std::size_t freeEntries = 0;
     r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
-    kept.reserve(freeEntries);
+    kept.reserve(freeEntries + room);
     r.scores.forEach([&](std::uint32_t column, double score) {
         if (!columnAligned[column])
             kept.insert(column, score);

@@ -27,11 +27,15 @@ public:
     void refresh(int row);
 
     // Adds `boost` to the row's score of each column; a column the row does
-    // not hold yet starts from `unraised(column)`.
+    // not hold yet starts from `unraised(column)`. A row that would have to
+    // grow first sheds its aligned columns.
     template <typename Unraised>
-    void raise(int row, const std::vector<int>& columns, float boost, const Unraised& unraised)
+    void raise(int row, const std::vector<int>& columns, float boost, const Unraised& unraised,
+               const std::vector<char>& columnAligned)
     {
         Row& r = rows[row];
+        if (!r.scores.hasRoomFor(columns.size()))
+            reexamine(row, columnAligned, columns.size());
         for (int column : columns) {
             const auto slot = r.scores.insert(static_cast<std::uint32_t>(column), 0.0);
             if (slot.second)
@@ -71,7 +75,7 @@ private:
     {
         return rows[row].bestColumn >= 0 && columnAligned[rows[row].bestColumn];
     }
-    void reexamine(int row, const std::vector<char>& columnAligned);
+    void reexamine(int row, const std::vector<char>& columnAligned, std::size_t room = 0);
 
     std::vector<Row> rows;
     MaxTree bests;

@@ -1,0 +1,154 @@
+// The tie rule that lets the aligner find a scan's winner without the scan,
+// checked against the scan itself.
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FreeNodeIndex.h"
+#include "MaxTree.h"
+#include "ScanRule.h"
+
+namespace {
+
+// The aligner's scan: a float running best, replaced on a strictly greater
+// double score.
+int scanWinner(const std::vector<double>& scores)
+{
+    float best = -100000;
+    int winner = -1;
+    for (int j = 0; j < static_cast<int>(scores.size()); ++j)
+        if (scores[j] > static_cast<double>(best)) {
+            winner = j;
+            best = static_cast<float>(scores[j]);
+        }
+    return winner;
+}
+
+int ruleWinner(const std::vector<double>& scores)
+{
+    double maximum = 0;
+    bool any = false;
+    for (double s : scores)
+        if (isEligible(s) && (!any || s > maximum)) {
+            maximum = s;
+            any = true;
+        }
+    if (!any)
+        return -1;
+    const ScanRule rule = ScanRule::forMaximum(maximum);
+    int winner = -1;
+    for (int j = 0; j < static_cast<int>(scores.size()); ++j)
+        if (rule.accepts(scores[j]) && (winner < 0 || rule.highestWins()))
+            winner = j;
+    return winner;
+}
+
+const double seven = 0.7;                            // narrows downward
+const double third = 1.0 / 3.0;                      // narrows upward
+const double justAboveSeven = std::nextafter(0.7, 1.0);
+const double belowSevenF = std::nextafter(static_cast<double>(0.7f), 0.0);
+
+TEST(ScanRule, HandBuiltRowsAtBothRoundingDirections)
+{
+    ASSERT_LT(static_cast<double>(static_cast<float>(seven)), seven);
+    ASSERT_GT(static_cast<double>(static_cast<float>(third)), third);
+    struct Case {
+        std::vector<double> scores;
+        int winner;
+    } cases[] = {
+        {{seven, seven, seven}, 2},                    // rounded down: the last equal score wins
+        {{third, third, third}, 0},                    // rounded up: the first equal score wins
+        {{1.0, 1.0}, 0},                               // exact: the first wins
+        {{justAboveSeven, seven, 0.1}, 1},             // a lower score above the narrowed best still wins
+        {{seven, belowSevenF, 0.1}, 0},                // one at or below the narrowed best does not
+        {{0.2, third, 0.3, third}, 1},                 // the first of those that narrow to the maximum's float
+        {{std::nan(""), -100000.0, -200000.0}, -1},    // nothing eligible
+        {{-99999.5, std::nan(""), -99999.5}, 0},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scanWinner(c.scores), c.winner);
+        EXPECT_EQ(ruleWinner(c.scores), c.winner);
+    }
+}
+
+TEST(ScanRule, AgreesWithTheScanOnRandomNearTies)
+{
+    std::mt19937_64 random(7);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float base = static_cast<float>(random() % 1000) / 997.0f;
+        std::vector<double> scores(1 + random() % 12);
+        for (double& s : scores) {
+            const int kind = static_cast<int>(random() % 6);
+            const double around = static_cast<double>(base) * (kind < 3 ? 0.7 : 1.0);
+            const int ulps = static_cast<int>(random() % 5) - 2;
+            s = around;
+            for (int u = 0; u < std::abs(ulps); ++u)
+                s = std::nextafter(s, ulps > 0 ? 2.0 : -2.0);
+            if (kind == 5)
+                s = static_cast<double>(std::nextafter(static_cast<float>(around), 2.0f)) + ulps * 1e-17;
+        }
+        ASSERT_EQ(ruleWinner(scores), scanWinner(scores)) << "trial " << trial;
+    }
+}
+
+TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
+{
+    std::mt19937_64 random(11);
+    for (int size : {0, 1, 2, 7, 64, 100}) {
+        std::vector<int> keys(size);
+        for (int& k : keys)
+            k = static_cast<int>(random() % 10) - 1;
+        FreeNodeIndex index(keys);
+        for (int step = 0; step < 200; ++step) {
+            if (size > 0 && random() % 4 == 0) {
+                const int node = static_cast<int>(random() % size);
+                index.remove(node);
+                keys[node] = -1;
+            }
+            const FreeNodeIndex::Cut cut{static_cast<int>(random() % 10), random() % 2 == 0};
+            const int from = size == 0 ? 0 : static_cast<int>(random() % (size + 1));
+            const auto qualifies = [&](int i) {
+                return keys[i] >= 0 && (cut.upward ? keys[i] >= cut.key : keys[i] <= cut.key);
+            };
+            int last = -1, first = -1;
+            for (int i = 0; i < from; ++i)
+                if (qualifies(i))
+                    last = i;
+            for (int i = size - 1; i >= from; --i)
+                if (qualifies(i))
+                    first = i;
+            ASSERT_EQ(index.lastBefore(from, cut), last);
+            ASSERT_EQ(index.firstFrom(from, cut), first);
+        }
+    }
+}
+
+TEST(MaxTree, FindsTheLowestAndHighestSlotPassingAThreshold)
+{
+    std::mt19937_64 random(13);
+    const int size = 37;
+    MaxTree tree(size);
+    std::vector<double> values(size, MaxTree::none);
+    for (int step = 0; step < 2000; ++step) {
+        const int slot = static_cast<int>(random() % size);
+        values[slot] = random() % 5 == 0 ? MaxTree::none : static_cast<double>(random() % 20);
+        tree.set(slot, values[slot]);
+        const double threshold = static_cast<double>(random() % 22);
+        const auto passes = [threshold](double v) { return v >= threshold; };
+        int lowest = -1, highest = -1;
+        for (int i = 0; i < size; ++i)
+            if (passes(values[i])) {
+                highest = i;
+                if (lowest < 0)
+                    lowest = i;
+            }
+        ASSERT_EQ(tree.lowest(passes), lowest);
+        ASSERT_EQ(tree.highest(passes), highest);
+    }
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test bench clean
 
 all: build
 
@@ -23,6 +23,19 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Times the shipped executable against the reference form and fails if any
+# output byte differs; see bench/run_bench.sh --help for the knobs. Timings
+# are only worth reading from an optimised, uninstrumented build, hence the
+# forced configuration. Extra flags pass through BENCH_ARGS, e.g.
+# make bench BENCH_ARGS="--skip-reference --cases migraal-b"
+BENCH_ARGS ?=
+
+bench:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTESSAREL_SANITIZE=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel tessarel_reference
+	BENCH_RUNS_DIR="$(abspath $(BUILD_DIR))/bench-runs" bash bench/run_bench.sh \
+	  $(BUILD_DIR)/tessarel $(BUILD_DIR)/tests/reference/tessarel_reference $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

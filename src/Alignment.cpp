@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "GreedyAligner.h"
 #include "InputFile.h"
@@ -26,20 +28,37 @@ Alignment::Alignment(Network first, Network second)
 
 namespace {
 
-// Splits a similarity line into its two names and score. Lines without both
-// names or without a readable score are reported as unusable.
-bool parseSimilarityLine(const std::string& line, std::string& name1, std::string& name2, float& score)
+// Splits a similarity line into its two names and its score, read as a
+// float by the stream's formatted extraction. Lines without both names or
+// without a readable score are reported as unusable.
+bool parseSimilarityLine(const std::string& line, std::string_view& name1, std::string_view& name2,
+                         std::istringstream& scoreText, float& score)
 {
-    std::istringstream fields(line);
-    if (!std::getline(fields, name1, '\t') || !std::getline(fields, name2, '\t'))
+    const std::size_t tab = line.find('\t');
+    const std::size_t secondTab = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (secondTab == std::string::npos)
         return false;
-    return static_cast<bool>(fields >> score);
+    const std::string_view text(line);
+    name1 = text.substr(0, tab);
+    name2 = text.substr(tab + 1, secondTab - tab - 1);
+    scoreText.clear();
+    scoreText.str(line.substr(secondTab + 1));
+    return static_cast<bool>(scoreText >> score);
 }
 
-int findNode(const Network& network, const std::string& name)
+// A hashed view of a network's name map, for the many look-ups of a file.
+std::unordered_map<std::string_view, int> nodeIndex(const Network& network)
 {
-    const auto found = network.nameToId.find(name);
-    return found == network.nameToId.end() ? -1 : found->second;
+    std::unordered_map<std::string_view, int> index(network.nameToId.size());
+    for (const auto& entry : network.nameToId)
+        index.emplace(entry.first, entry.second);
+    return index;
+}
+
+int findNode(const std::unordered_map<std::string_view, int>& index, std::string_view name)
+{
+    const auto found = index.find(name);
+    return found == index.end() ? -1 : found->second;
 }
 
 }  // namespace
@@ -52,14 +71,19 @@ void Alignment::readblast(std::string path)
 
     // Raw scores of the listed pairs only, a later line replacing an earlier.
     OpenHashMap<std::uint64_t, float> raw;
+    const auto rowIndex = nodeIndex(g1);
+    const auto columnIndex = nodeIndex(g2);
     float maximum = 0;
-    std::string line, name1, name2;
+    std::string line;
+    std::string_view name1, name2;
+    std::istringstream scoreText;
     float score = 0;
+    in.exceptions(std::ios::badbit);
     while (std::getline(in, line)) {
-        if (!parseSimilarityLine(line, name1, name2, score))
+        if (!parseSimilarityLine(line, name1, name2, scoreText, score))
             continue;
-        const int row = findNode(g1, name1);
-        const int column = findNode(g2, name2);
+        const int row = findNode(rowIndex, name1);
+        const int column = findNode(columnIndex, name2);
         // Proteins absent from the networks are common in such files; they
         // must neither land on some node nor set the scale.
         if (row < 0 || column < 0)

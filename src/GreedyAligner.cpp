@@ -108,7 +108,7 @@ void GreedyAligner::storeSimilarities()
             continue;
         for (const SparseSimilarity::Entry& entry : similarity.row(i))
             raised.store(i, entry.column, pairScore(importance1[i], importance2[entry.column], entry.value, alpha));
-        raised.refresh(i);
+        raised.rebuild(i, aligned2);
     }
 }
 

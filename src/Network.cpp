@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 
 #include "InputFile.h"
 #include "Skeleton.h"
@@ -59,34 +60,61 @@ Network::Network(char* path) : fileName(path)
     }
 }
 
-int Network::registerName(const std::string& name)
-{
-    const auto found = nameToId.lower_bound(name);
-    if (found != nameToId.end() && found->first == name)
-        return found->second;
-    const int id = static_cast<int>(nameToId.size());
-    nameToId.emplace_hint(found, name, id);
-    idToName.emplace_hint(idToName.end(), id, name);
-    return id;
-}
+namespace {
+
+// Gives names their indices in order of first appearance. Hashing while the
+// file is read, and filling the ordered maps once at the end, spares a
+// string-comparing tree walk for every name of every line.
+class NameRegistry {
+public:
+    int idOf(const std::string& name)
+    {
+        const auto entry = ids.try_emplace(name, static_cast<int>(names.size()));
+        if (entry.second)
+            names.push_back(&entry.first->first);
+        return entry.first->second;
+    }
+
+    void fill(std::map<int, std::string>& idToName, std::map<std::string, int>& nameToId) const
+    {
+        for (int id = 0; id < static_cast<int>(names.size()); ++id)
+            idToName.emplace_hint(idToName.end(), id, *names[id]);
+        std::vector<int> byName(names.size());
+        for (int id = 0; id < static_cast<int>(names.size()); ++id)
+            byName[id] = id;
+        std::sort(byName.begin(), byName.end(), [this](int a, int b) { return *names[a] < *names[b]; });
+        for (int id : byName)
+            nameToId.emplace_hint(nameToId.end(), *names[id], id);
+    }
+
+private:
+    std::unordered_map<std::string, int> ids;
+    std::vector<const std::string*> names;
+};
+
+}  // namespace
 
 EdgeListFault Network::readEdges(std::istream& in)
 {
     edgeCount = 0;
+    NameRegistry registry;
     std::vector<std::vector<int>> pairedWith;
     std::string line, first, second;
+    // A line too long for memory must fail the read, not end it quietly.
+    in.exceptions(std::ios::badbit);
     while (std::getline(in, line)) {
         const EdgeListFault fault = splitEdgeLine(line, first, second);
         if (fault != EdgeListFault::None)
             return fault;
-        const int u = registerName(first);
-        const int v = registerName(second);
+        const int u = registry.idOf(first);
+        const int v = registry.idOf(second);
         if (pairedWith.size() <= static_cast<std::size_t>(std::max(u, v)))
             pairedWith.resize(std::max(u, v) + 1);
         pairedWith[u].push_back(v);
         pairedWith[v].push_back(u);
     }
 
+    registry.fill(idToName, nameToId);
     nodeCount = static_cast<int>(nameToId.size());
     neighbors.allocate(nodeCount);
     degree.allocate(nodeCount);

@@ -44,7 +44,4 @@ public:
     void makeSkeleton(int degreeLimit);
     void removeDegOne();
     void removeDeg(int d);
-
-private:
-    int registerName(const std::string& name);
 };

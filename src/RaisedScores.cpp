@@ -2,48 +2,137 @@
 
 RaisedScores::RaisedScores(int rowCount) : rows(rowCount), bests(rowCount) {}
 
-void RaisedScores::store(int row, int column, double score)
+void RaisedScores::Row::clearTop()
 {
-    *rows[row].scores.insert(static_cast<std::uint32_t>(column), score).first = score;
+    topColumn.fill(-1);
+    topScore.fill(MaxTree::none);
+    lowest = 0;
+    othersBound = MaxTree::none;
 }
 
-void RaisedScores::refresh(int row)
+void RaisedScores::Row::findLowest()
+{
+    lowest = 0;
+    for (int k = 1; k < kept; ++k)
+        if (topScore[k] < topScore[lowest])
+            lowest = k;
+}
+
+// Keeps the top exact under a rising score: the column's entry is updated,
+// or it enters in place of the lowest, whose score then bounds the others.
+// Every score in the top stays at or above the bound, and scores only rise,
+// so a score below the bound is neither in the top nor news to the bound.
+void RaisedScores::Row::offer(int column, double score)
+{
+    if (!isEligible(score) || score < othersBound)
+        return;
+    int place = -1;
+    for (int k = 0; k < kept; ++k)
+        if (topColumn[k] == column)
+            place = k;
+    if (place >= 0) {
+        topScore[place] = score;
+        if (place == lowest)
+            findLowest();
+    } else if (score > topScore[lowest]) {
+        if (topScore[lowest] > othersBound)
+            othersBound = topScore[lowest];
+        topColumn[lowest] = column;
+        topScore[lowest] = score;
+        findLowest();
+    } else {
+        othersBound = score;
+    }
+}
+
+double RaisedScores::Row::topBest() const
+{
+    return topScore[topBestPlace()];
+}
+
+int RaisedScores::Row::topBestPlace() const
+{
+    int best = 0;
+    for (int k = 1; k < kept; ++k)
+        if (topScore[k] > topScore[best])
+            best = k;
+    return best;
+}
+
+void RaisedScores::store(int row, int column, double score)
+{
+    bool created;
+    rows[row].scores.insert(static_cast<std::uint32_t>(column), score, created).setScore(score);
+}
+
+// Rebuilds the row without its aligned columns, with room for `room` more
+// entries, and chooses its top afresh.
+void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
-    r.best = MaxTree::none;
-    r.bestColumn = -1;
-    r.scores.forEach([&r](std::uint32_t column, double score) {
-        if (isEligible(score) && score > r.best) {
-            r.best = score;
-            r.bestColumn = static_cast<int>(column);
-        }
+    std::size_t freeEntries = 0;
+    r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
+    ScoreTable remaining;
+    remaining.reserve(freeEntries + room);
+    bool created;
+    r.clearTop();
+    r.scores.forEach([&](std::uint32_t column, double score) {
+        if (columnAligned[column])
+            return;
+        remaining.insert(column, score, created);
+        r.offer(static_cast<int>(column), score);
     });
-    bests.set(row, r.best);
+    r.scores = std::move(remaining);
+    bests.set(row, r.topBest());
+}
+
+// Makes room for `room` more entries and drops those of aligned columns on
+// the way; the top and its bound stay valid, as no free score changed.
+void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room)
+{
+    Row& r = rows[row];
+    std::size_t freeEntries = 0;
+    r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
+    ScoreTable remaining;
+    remaining.reserve(freeEntries + room);
+    bool created;
+    r.scores.forEach([&](std::uint32_t column, double score) {
+        if (!columnAligned[column])
+            remaining.insert(column, score, created);
+    });
+    r.scores = std::move(remaining);
 }
 
 void RaisedScores::dropRow(int row)
 {
     rows[row].scores.release();
-    rows[row].best = MaxTree::none;
-    rows[row].bestColumn = -1;
+    rows[row].clearTop();
     bests.set(row, MaxTree::none);
 }
 
-// Rebuilds the row without its aligned columns, with room for `room` more
-// entries, and finds its true best.
-void RaisedScores::reexamine(int row, const std::vector<char>& columnAligned, std::size_t room)
+bool RaisedScores::isStale(int row, const std::vector<char>& columnAligned) const
+{
+    const Row& r = rows[row];
+    const int column = r.topColumn[r.topBestPlace()];
+    return column >= 0 && columnAligned[column];
+}
+
+// Drops aligned columns from the top; when the free ones left there no
+// longer reach the bound on the others, the whole row is rescanned.
+void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
 {
     Row& r = rows[row];
-    OpenHashMap<std::uint32_t, double> kept;
-    std::size_t freeEntries = 0;
-    r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
-    kept.reserve(freeEntries + room);
-    r.scores.forEach([&](std::uint32_t column, double score) {
-        if (!columnAligned[column])
-            kept.insert(column, score);
-    });
-    r.scores = std::move(kept);
-    refresh(row);
+    for (int k = 0; k < kept; ++k)
+        if (r.topColumn[k] >= 0 && columnAligned[r.topColumn[k]]) {
+            r.topColumn[k] = -1;
+            r.topScore[k] = MaxTree::none;
+        }
+    r.findLowest();
+    const int best = r.topBestPlace();
+    if (r.topColumn[best] < 0 || r.topScore[best] < r.othersBound)
+        rebuild(row, columnAligned);
+    else
+        bests.set(row, r.topScore[best]);
 }
 
 bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value)
@@ -57,7 +146,7 @@ bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value
             value = top;
             return true;
         }
-        reexamine(row, columnAligned);
+        settle(row, columnAligned);
     }
 }
 
@@ -68,7 +157,7 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vect
         const int row = highest ? bests.highest(accepts) : bests.lowest(accepts);
         if (row < 0 || !isStale(row, columnAligned))
             return row;
-        reexamine(row, columnAligned);
+        settle(row, columnAligned);
     }
 }
 
@@ -76,12 +165,21 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                                 const std::vector<char>& columnAligned) const
 {
     int chosen = -1;
-    rows[row].scores.forEach([&](std::uint32_t key, double score) {
-        const int column = static_cast<int>(key);
+    const auto consider = [&](int column, double score) {
         if (columnAligned[column] || !rule.accepts(score))
             return;
         if (chosen < 0 || (highest ? column > chosen : column < chosen))
             chosen = column;
-    });
+    };
+    const Row& r = rows[row];
+    // Scores outside the top never exceed the bound, so when the rule turns
+    // the bound down every accepted score is in the top.
+    if (!rule.accepts(r.othersBound)) {
+        for (int k = 0; k < kept; ++k)
+            if (r.topColumn[k] >= 0)
+                consider(r.topColumn[k], r.topScore[k]);
+        return chosen;
+    }
+    r.scores.forEach([&](std::uint32_t column, double score) { consider(static_cast<int>(column), score); });
     return chosen;
 }

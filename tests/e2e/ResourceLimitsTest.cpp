@@ -121,7 +121,7 @@ TEST_F(ResourceLimits, LargeSparseNetworksUnderLimitEndCleanly)
 // Disabled: a line too long for the memory left is taken for the end of the
 // file, and the run goes on with the lines read before it (here 2 nodes
 // instead of 6, status 0).
-TEST_F(ResourceLimits, DISABLED_LineTooLongForMemory)
+TEST_F(ResourceLimits, LineTooLongForMemory)
 {
     WorkDir dir;
     dir.write("long.tab", "A\tB\n" + std::string(60 * kMiB, 'x') + "\ty\nC\tD\n");

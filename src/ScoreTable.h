@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// One row's raised scores: a hash table from column to double score with
+// linear probing. A slot holds the column and the score's bits side by side
+// in 12 bytes, so a probe touches one place in memory, not two arrays.
+class ScoreTable {
+public:
+    struct Slot {
+        std::uint32_t column;
+        std::uint32_t bits[2];
+
+        double score() const
+        {
+            double value;
+            std::memcpy(&value, bits, sizeof value);
+            return value;
+        }
+        void setScore(double value) { std::memcpy(bits, &value, sizeof value); }
+    };
+
+    static constexpr std::uint32_t emptyColumn = 0xFFFFFFFFu;
+
+    std::size_t size() const { return count; }
+    bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= slots.size() * 7; }
+
+    // The slot of `column`, created with `fresh` when absent.
+    Slot& insert(std::uint32_t column, double fresh, bool& created)
+    {
+        if (!hasRoomFor(1))
+            rehash(slots.empty() ? 8 : slots.size() * 2);
+        std::size_t at = home(column);
+        for (; slots[at].column != emptyColumn; at = (at + 1) & mask)
+            if (slots[at].column == column) {
+                created = false;
+                return slots[at];
+            }
+        slots[at].column = column;
+        slots[at].setScore(fresh);
+        ++count;
+        created = true;
+        return slots[at];
+    }
+
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const Slot& slot : slots)
+            if (slot.column != emptyColumn)
+                visit(slot.column, slot.score());
+    }
+
+    void reserve(std::size_t entries)
+    {
+        std::size_t capacity = 8;
+        while (capacity * 7 < entries * 10)
+            capacity *= 2;
+        if (capacity > slots.size())
+            rehash(capacity);
+    }
+
+    void release()
+    {
+        std::vector<Slot>().swap(slots);
+        count = 0;
+        mask = 0;
+        shift = 64;
+    }
+
+private:
+    std::size_t home(std::uint32_t column) const
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old(capacity, Slot{emptyColumn, {0, 0}});
+        old.swap(slots);
+        mask = capacity - 1;
+        shift = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1)
+            --shift;
+        count = 0;
+        bool created;
+        for (const Slot& slot : old)
+            if (slot.column != emptyColumn)
+                insert(slot.column, slot.score(), created);
+    }
+
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+    std::size_t mask = 0;
+    unsigned shift = 64;
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "Access.h"
+#include "Alignment.h"
+#include "Network.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Matrix = std::vector<std::vector<float>>;
+
+void expectSimilarities(const Alignment& a, const Matrix& expected)
+{
+    ASSERT_EQ(a.g1.nodeCount, static_cast<int>(expected.size()));
+    for (int i = 0; i < a.g1.nodeCount; ++i) {
+        ASSERT_EQ(a.g2.nodeCount, static_cast<int>(expected[i].size()));
+        for (int j = 0; j < a.g2.nodeCount; ++j)
+            EXPECT_EQ(similarityOf(a, i, j), expected[i][j]) << "row " << i << " column " << j;
+    }
+}
+
+// g1: A1, A2; g2: X1, X2, X3 (indices in that order).
+class SimilarityFileTest : public ::testing::Test {
+protected:
+    Alignment loaded(const std::string& scores)
+    {
+        Alignment a(readNetwork(dir, "A1\tA2\n"), readNetwork(dir, "X1\tX2\nX2\tX3\n"));
+        a.readblast(dir.write(scores));
+        return a;
+    }
+
+    ScratchDir dir;
+};
+
+struct ScoreCase {
+    const char* label;
+    std::string file;
+    Matrix expected;
+};
+
+TEST_F(SimilarityFileTest, NormalisesByLargestScore)
+{
+    const Matrix example = {{1, -1.0f / 5.0f, 0}, {0, 0.5f, 0}};
+    const Matrix kept = {{1, 0, 0}, {0, 0.5f, 0}};
+    const std::vector<ScoreCase> cases = {
+        {"plain", "A1\tX1\t5\nA2\tX2\t2.5\nA1\tX2\t-1\n", example},
+        {"CRLF", "A1\tX1\t5\r\nA2\tX2\t2.5\r\nA1\tX2\t-1\r\n", example},
+        {"fourth column", "A1\tX1\t5\tq\nA2\tX2\t2.5\t77\t9\nA1\tX2\t-1\t\n", example},
+        {"blank before score", "A1\tX1\t 5\nA2\tX2\t  2.5\nA1\tX2\t -1\n", example},
+        {"no final LF", "A1\tX1\t5\nA2\tX2\t2.5\nA1\tX2\t-1", example},
+        {"order of lines", "A1\tX2\t-1\nA2\tX2\t2.5\nA1\tX1\t5\n", example},
+        {"exponent", "A1\tX1\t1e-5\nA2\tX2\t5E-6\n", {{1, 0, 0}, {0, 5e-6f / 1e-5f, 0}}},
+        // A true single-precision division, not a product with 1/10.
+        {"division", "A1\tX1\t10\nA2\tX3\t9\n", {{1, 0, 0}, {0, 0, 9.0f / 10.0f}}},
+        // A replaced score still set the scale.
+        {"repeated pair", "A1\tX1\t10\nA1\tX1\t4\nA2\tX2\t5\n", {{4.0f / 10.0f, 0, 0}, {0, 0.5f, 0}}},
+        // Unknown names must neither land on node 0 nor raise the scale.
+        {"unknown names", "Z\tX1\t100\nA1\tZ\t100\nX1\tA1\t100\nA1\tX1\t5\nA2\tX2\t2.5\n", kept},
+        // Nothing is trimmed: a blank makes a different name.
+        {"untrimmed names", "A1 \tX1\t5\n A2\tX2\t3\nA2\tX2 \t4\nA2\tX3\t1\n", {{0, 0, 0}, {0, 0, 1}}},
+        // Each unusable line sits where a reader that reused the previous
+        // line's fields would write a stale score onto A1-X2 or A2-X3.
+        {"unusable lines",
+         "query\tsubject\tscore\nA1\tX1\t5\nA1\tX2\n\nA1\tX2\tabc\nA1 X2 9\nA2\tX3\t1e99\nA2\tX3\t-1e99\n"
+         "A2\tX3\t\nA2\tX2\t2.5\n",
+         kept},
+        {"nothing above zero", "A1\tX1\t-3\nA2\tX2\t0\n", {{0, 0, 0}, {0, 0, 0}}},
+        {"empty file", "", {{0, 0, 0}, {0, 0, 0}}},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Alignment a = loaded(c.file);
+        expectSimilarities(a, c.expected);
+    }
+}
+
+TEST_F(SimilarityFileTest, UnknownNamesAreNotAddedToNetworks)
+{
+    Alignment a = loaded("Z\tX1\t1\nA1\tY\t1\n");
+    EXPECT_EQ(a.g1.nameToId.size(), 2u);
+    EXPECT_EQ(a.g2.nameToId.size(), 3u);
+}
+
+TEST_F(SimilarityFileTest, UnreadableFileThrows)
+{
+    Alignment a(readNetwork(dir, "A1\tA2\n"), readNetwork(dir, "X1\tX2\n"));
+    EXPECT_THROW(a.readblast(dir.path() + "/missing.txt"), std::exception);
+    EXPECT_THROW(a.readblast(dir.path()), std::exception);
+}
+
+TEST_F(SimilarityFileTest, EqualNodeCountsKeepCommandLineOrder)
+{
+    std::string firstPath, secondPath;
+    Network first = readNetwork(dir, "A1\tA2\n", nullptr, &firstPath);
+    Network second = readNetwork(dir, "X1\tX2\n", nullptr, &secondPath);
+    Alignment a(first, second);
+    EXPECT_FALSE(a.swapped);
+    EXPECT_EQ(a.g1.fileName, firstPath);
+    EXPECT_EQ(a.g2.fileName, secondPath);
+    expectSimilarities(a, {{0, 0}, {0, 0}});
+}
+
+TEST_F(SimilarityFileTest, SmallerSecondNetworkBecomesG1)
+{
+    std::string bigPath, smallPath;
+    Network big = readNetwork(dir, "A1\tA2\nA2\tA3\n", nullptr, &bigPath);
+    Network small = readNetwork(dir, "X1\tX2\n", nullptr, &smallPath);
+    Alignment a(big, small);
+    EXPECT_TRUE(a.swapped);
+    EXPECT_EQ(a.g1.fileName, smallPath);
+    EXPECT_EQ(a.g2.fileName, bigPath);
+    expectSimilarities(a, {{0, 0, 0}, {0, 0, 0}});
+
+    // g1 and g2 are copies that share the callers' arrays.
+    small.nodeWeight[1] = 4.0f;
+    EXPECT_EQ(a.g1.nodeWeight[1], 4.0f);
+
+    // The first column names g1 nodes, i.e. the second network's; a line in
+    // command-line order does not match.
+    a.readblast(dir.write("X1\tA3\t4\nX2\tA1\t2\nA1\tX1\t9\n"));
+    expectSimilarities(a, {{0, 0, 1}, {0.5f, 0, 0}});
+}
+
+TEST_F(SimilarityFileTest, OneNodeAndEmptyNetworks)
+{
+    Alignment single(readNetwork(dir, "A\tA\n"), readNetwork(dir, "X1\tX2\n"));
+    single.readblast(dir.write("A\tX1\t2\nA\tX2\t1\n"));
+    expectSimilarities(single, {{1, 0.5f}});
+
+    Alignment empty(readNetwork(dir, ""), readNetwork(dir, "X1\tX2\n"));
+    EXPECT_FALSE(empty.swapped);
+    empty.readblast(dir.write("A\tX1\t2\n"));
+    EXPECT_EQ(empty.g1.nodeCount, 0);
+}
+
+}  // namespace

@@ -64,7 +64,7 @@ namespace {
 // Ranks the nodes with a number as importance by ascending importance; the
 // others (NaN) get the ranks after them, or none when `rankNaN` is false.
 void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
-                      std::vector<int>& rank, int& rankedCount)
+                      std::vector<int>& rank, std::vector<int>& nodeAt, int& rankedCount)
 {
     std::vector<int> order;
     for (int i = 0; i < static_cast<int>(importance.size()); ++i)
@@ -80,11 +80,21 @@ void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::v
         sorted.push_back(importance[order[r]]);
     }
     if (rankNaN) {
-        int next = rankedCount;
         for (int i = 0; i < static_cast<int>(importance.size()); ++i)
-            if (rank[i] < 0)
-                rank[i] = next++;
+            if (rank[i] < 0) {
+                rank[i] = static_cast<int>(order.size());
+                order.push_back(i);
+            }
     }
+    nodeAt = std::move(order);
+}
+
+std::vector<int> identity(std::size_t size)
+{
+    std::vector<int> keys(size);
+    for (std::size_t k = 0; k < size; ++k)
+        keys[k] = static_cast<int>(k);
+    return keys;
 }
 
 }  // namespace
@@ -95,10 +105,21 @@ void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::v
 // it acts as the most important column of all.
 void GreedyAligner::rankSides()
 {
-    rankByImportance(importance1, false, rows.sortedImportance, rows.rank, rows.rankedCount);
-    rankByImportance(importance2, true, columns.sortedImportance, columns.rank, columns.rankedCount);
-    rows.free = FreeNodeIndex(rows.rank);
-    columns.free = FreeNodeIndex(columns.rank);
+    for (RankedSide* side : {&rows, &columns}) {
+        const bool isRows = side == &rows;
+        rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
+                         side->nodeAt, side->rankedCount);
+        side->free = FreeNodeIndex(side->rank);
+        side->freeRanks = FreeNodeIndex(identity(side->nodeAt.size()));
+    }
+}
+
+void GreedyAligner::RankedSide::remove(int node)
+{
+    if (!free.contains(node))
+        return;
+    free.remove(node);
+    freeRanks.remove(rank[node]);
 }
 
 void GreedyAligner::storeSimilarities()
@@ -177,46 +198,101 @@ bool GreedyAligner::importanceOnlyExtreme(const Test& passes, bool highest, Pair
     return false;
 }
 
-// The largest importance-only score among free pairs without a listed
-// similarity. It is the score of the smaller importance taken at its
-// extreme; only when every pair at that extreme has a listed similarity
-// does it fall back to a full scan of the free pairs.
-bool GreedyAligner::importanceOnlyMaximum(double& value) const
+bool GreedyAligner::hasUnlistedFreeColumn(int row) const
 {
-    if (rows.free.empty() || columns.free.empty())
-        return false;
-    const bool rising = !(alpha < 0);
-    const float rowImportance = rows.sortedImportance[rising ? rows.free.largestKey() : rows.free.smallestKey()];
-    const int columnKey = rising ? columns.free.largestKey() : columns.free.smallestKey();
-    float smaller = rowImportance;
-    if (columnKey < columns.rankedCount) {
-        const float columnImportance = columns.sortedImportance[columnKey];
-        smaller = rowImportance > columnImportance ? columnImportance : rowImportance;
-    }
-    const double candidate = importanceOnlyScoreOf(smaller);
-    if (!isEligible(candidate))
-        return false;
-    Pair unused;
-    if (importanceOnlyExtreme([candidate](double score) { return score >= candidate; }, true, unused)) {
-        value = candidate;
-        return true;
-    }
+    const FreeNodeIndex::Cut any{0, true};
+    for (int column = columns.free.firstFrom(0, any); column >= 0; column = columns.free.firstFrom(column + 1, any))
+        if (!similarity.isListed(row, column))
+            return true;
+    return false;
+}
 
-    bool any = false;
-    for (int i = 0; i < g1.nodeCount; ++i) {
-        if (!rows.free.contains(i))
-            continue;
-        for (int j = 0; j < g2.nodeCount; ++j) {
-            if (!columns.free.contains(j) || similarity.isListed(i, j))
-                continue;
-            const double score = unraisedScore(i, j);
-            if (isEligible(score) && (!any || score > value)) {
-                value = score;
-                any = true;
+bool GreedyAligner::hasUnlistedFreeRow(int column) const
+{
+    const FreeNodeIndex::Cut any{0, true};
+    for (int row = rows.free.firstFrom(0, any); row >= 0; row = rows.free.firstFrom(row + 1, any))
+        if (!similarity.isListed(row, column))
+            return true;
+    return false;
+}
+
+// The largest smaller importance over free pairs without a listed
+// similarity: rows are walked from the most important down, each paired
+// with its most important unlisted column, until no later row can do
+// better. A listed similarity costs one step of a walk, so the walks stay
+// short however the pairs at the top are taken.
+bool GreedyAligner::largestSmallerImportance(float& smaller) const
+{
+    const FreeNodeIndex::Cut any{0, true};
+    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()), any);
+    if (topColumnRank < 0)
+        return false;
+    const auto smallerWith = [this](float rowImportance, int columnRank) {
+        // A NaN column loses the comparison, so the row's importance is taken.
+        if (columnRank >= columns.rankedCount)
+            return rowImportance;
+        const float columnImportance = columns.sortedImportance[columnRank];
+        return rowImportance > columnImportance ? columnImportance : rowImportance;
+    };
+    bool found = false;
+    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount, any); rowRank >= 0;
+         rowRank = rows.freeRanks.lastBefore(rowRank, any)) {
+        const float rowImportance = rows.sortedImportance[rowRank];
+        if (found && !(smallerWith(rowImportance, topColumnRank) > smaller))
+            break;
+        const int row = rows.nodeAt[rowRank];
+        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank, any)) {
+            const float candidate = smallerWith(rowImportance, columnRank);
+            if (found && !(candidate > smaller))
+                break;
+            if (!similarity.isListed(row, columns.nodeAt[columnRank])) {
+                smaller = candidate;
+                found = true;
+                break;
             }
         }
     }
-    return any;
+    return found;
+}
+
+// The smallest smaller importance over free pairs without a listed
+// similarity: the least important row that has such a pair, or the least
+// important column that has one, whichever is less.
+bool GreedyAligner::smallestSmallerImportance(float& smaller) const
+{
+    const FreeNodeIndex::Cut any{0, true};
+    bool found = false;
+    for (int rank = rows.freeRanks.firstFrom(0, any); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1, any))
+        if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
+            smaller = rows.sortedImportance[rank];
+            found = true;
+            break;
+        }
+    if (!found)
+        return false;
+    for (int rank = columns.freeRanks.firstFrom(0, any); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRanks.firstFrom(rank + 1, any))
+        if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
+            const float columnImportance = columns.sortedImportance[rank];
+            if (smaller > columnImportance)
+                smaller = columnImportance;
+            break;
+        }
+    return true;
+}
+
+// The largest importance-only score among free pairs without a listed
+// similarity. That score is monotone in the pair's smaller importance,
+// rising for alpha >= 0 and falling below, so it is the score of the
+// largest or of the smallest such importance.
+bool GreedyAligner::importanceOnlyMaximum(double& value) const
+{
+    float smaller;
+    const bool any = alpha < 0 ? smallestSmallerImportance(smaller) : largestSmallerImportance(smaller);
+    if (!any)
+        return false;
+    value = importanceOnlyScoreOf(smaller);
+    return isEligible(value);
 }
 
 bool GreedyAligner::findSeed(Pair& seed)
@@ -259,8 +335,8 @@ void GreedyAligner::alignPair(int row, int column)
     mapping[row] = column;
     aligned1[row] = 1;
     aligned2[column] = 1;
-    rows.free.remove(row);
-    columns.free.remove(column);
+    rows.remove(row);
+    columns.remove(column);
     raised.dropRow(row);
 }
 

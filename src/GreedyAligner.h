@@ -45,8 +45,11 @@ private:
     struct RankedSide {
         std::vector<float> sortedImportance;
         std::vector<int> rank;
-        int rankedCount = 0;  // ranks from here on hold NaN importances
-        FreeNodeIndex free;
+        std::vector<int> nodeAt;  // the node of each rank
+        int rankedCount = 0;      // ranks from here on hold NaN importances
+        FreeNodeIndex free;       // by node, under its rank
+        FreeNodeIndex freeRanks;  // by rank, for walks in importance order
+        void remove(int node);
     };
 
     void scaleImportances();
@@ -55,6 +58,10 @@ private:
 
     bool findSeed(Pair& seed);
     bool importanceOnlyMaximum(double& value) const;
+    bool largestSmallerImportance(float& smaller) const;
+    bool smallestSmallerImportance(float& smaller) const;
+    bool hasUnlistedFreeColumn(int row) const;
+    bool hasUnlistedFreeRow(int column) const;
     template <typename Test>
     bool importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const;
     double importanceOnlyScoreOf(float smaller) const;

@@ -42,7 +42,15 @@ public:
         if (!r.scores.hasRoomFor(columns.size()))
             shedAlignedColumns(row, columnAligned, columns.size());
         bool created;
-        for (int column : columns) {
+        const std::size_t ahead = 8;
+        for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
+            r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            // The columns are known in advance, so their slots are fetched a
+            // few steps ahead: the table is larger than the caches.
+            if (k + ahead < columns.size())
+                r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
+            const int column = columns[k];
             ScoreTable::Slot& slot = r.scores.insert(static_cast<std::uint32_t>(column), 0.0, created);
             const double before = created ? unraised(column) : slot.score();
             const double after = static_cast<double>(boost) + before;

@@ -45,6 +45,13 @@ public:
         return slots[at];
     }
 
+    // Starts fetching the memory that a look-up of `column` will touch first.
+    void prefetch(std::uint32_t column) const
+    {
+        if (!slots.empty())
+            __builtin_prefetch(&slots[home(column)]);
+    }
+
     template <typename Visit>
     void forEach(Visit visit) const
     {

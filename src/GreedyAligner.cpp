@@ -35,12 +35,12 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       importance2(importancesOf(g2, lambda)),
       mapping(g1.nodeCount, -1),
       aligned1(g1.nodeCount, 0),
-      aligned2(g2.nodeCount, 0),
-      raised(g1.nodeCount)
+      aligned2(g2.nodeCount, 0)
 {
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
     scaleImportances();
     neighborBoost = static_cast<float>(edgeRatio) / maxImportance;
+    raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost});
     rankSides();
     storeSimilarities();
 }
@@ -128,7 +128,7 @@ void GreedyAligner::storeSimilarities()
         if (!rows.free.contains(i) || similarity.row(i).empty())
             continue;
         for (const SparseSimilarity::Entry& entry : similarity.row(i))
-            raised.store(i, entry.column, pairScore(importance1[i], importance2[entry.column], entry.value, alpha));
+            raised.storeListed(i, entry.column);
         raised.rebuild(i, aligned2);
     }
 }
@@ -137,11 +137,6 @@ double GreedyAligner::importanceOnlyScoreOf(float smaller) const
 {
     const double score = static_cast<double>(smaller) * alpha;
     return static_cast<double>(0.0f) * (1 - alpha) + score;
-}
-
-double GreedyAligner::unraisedScore(int row, int column) const
-{
-    return pairScore(importance1[row], importance2[column], 0.0f, alpha);
 }
 
 // The extreme free pair, without a listed similarity, whose importance-only
@@ -370,7 +365,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     for (int u : g1.neighbors[seed.row]) {
         if (!rows.free.contains(u))
             continue;
-        raised.raise(u, freeColumns, neighborBoost, [this, u](int v) { return unraisedScore(u, v); }, aligned2);
+        raised.raise(u, freeColumns, aligned2);
     }
 }
 

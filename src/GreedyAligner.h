@@ -65,7 +65,6 @@ private:
     template <typename Test>
     bool importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const;
     double importanceOnlyScoreOf(float smaller) const;
-    double unraisedScore(int row, int column) const;
 
     void alignPair(int row, int column);
     void pairDegreeOneNeighbours(const Pair& seed);

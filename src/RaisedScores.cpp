@@ -1,6 +1,6 @@
 #include "RaisedScores.h"
 
-RaisedScores::RaisedScores(int rowCount) : rows(rowCount), bests(rowCount) {}
+RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer) : rows(rowCount), bests(rowCount), scorer(scorer) {}
 
 void RaisedScores::Row::clearTop()
 {
@@ -13,7 +13,7 @@ void RaisedScores::Row::clearTop()
 void RaisedScores::Row::findLowest()
 {
     lowest = 0;
-    for (int k = 1; k < kept; ++k)
+    for (int k = 1; k < topSize; ++k)
         if (topScore[k] < topScore[lowest])
             lowest = k;
 }
@@ -27,7 +27,7 @@ void RaisedScores::Row::offer(int column, double score)
     if (!isEligible(score) || score < othersBound)
         return;
     int place = -1;
-    for (int k = 0; k < kept; ++k)
+    for (int k = 0; k < topSize; ++k)
         if (topColumn[k] == column)
             place = k;
     if (place >= 0) {
@@ -53,16 +53,15 @@ double RaisedScores::Row::topBest() const
 int RaisedScores::Row::topBestPlace() const
 {
     int best = 0;
-    for (int k = 1; k < kept; ++k)
+    for (int k = 1; k < topSize; ++k)
         if (topScore[k] > topScore[best])
             best = k;
     return best;
 }
 
-void RaisedScores::store(int row, int column, double score)
+void RaisedScores::storeListed(int row, int column)
 {
-    bool created;
-    rows[row].scores.insert(static_cast<std::uint32_t>(column), score, created).setScore(score);
+    rows[row].scores.insert(static_cast<std::uint32_t>(column)).tally |= PairScorer::listedFlag;
 }
 
 // Rebuilds the row without its aligned columns, with room for `room` more
@@ -71,18 +70,22 @@ void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std:
 {
     Row& r = rows[row];
     std::size_t freeEntries = 0;
-    r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
+    r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
     ScoreTable remaining;
     remaining.reserve(freeEntries + room);
-    bool created;
+    OpenHashMap<std::uint32_t, double> keptRemaining;
     r.clearTop();
-    r.scores.forEach([&](std::uint32_t column, double score) {
+    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned[column])
             return;
-        remaining.insert(column, score, created);
+        remaining.insert(column).tally = tally;
+        const double score = scoreOf(r, row, column, tally);
+        if (tally & PairScorer::asideFlag)
+            keptRemaining.insert(column, score);
         r.offer(static_cast<int>(column), score);
     });
     r.scores = std::move(remaining);
+    r.keptScores = std::move(keptRemaining);
     bests.set(row, r.topBest());
 }
 
@@ -92,20 +95,25 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
 {
     Row& r = rows[row];
     std::size_t freeEntries = 0;
-    r.scores.forEach([&](std::uint32_t column, double) { freeEntries += columnAligned[column] ? 0 : 1; });
+    r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
     ScoreTable remaining;
     remaining.reserve(freeEntries + room);
-    bool created;
-    r.scores.forEach([&](std::uint32_t column, double score) {
-        if (!columnAligned[column])
-            remaining.insert(column, score, created);
+    OpenHashMap<std::uint32_t, double> keptRemaining;
+    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        if (columnAligned[column])
+            return;
+        remaining.insert(column).tally = tally;
+        if (tally & PairScorer::asideFlag)
+            keptRemaining.insert(column, *r.keptScores.find(column));
     });
     r.scores = std::move(remaining);
+    r.keptScores = std::move(keptRemaining);
 }
 
 void RaisedScores::dropRow(int row)
 {
     rows[row].scores.release();
+    rows[row].keptScores.release();
     rows[row].clearTop();
     bests.set(row, MaxTree::none);
 }
@@ -122,7 +130,7 @@ bool RaisedScores::isStale(int row, const std::vector<char>& columnAligned) cons
 void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
 {
     Row& r = rows[row];
-    for (int k = 0; k < kept; ++k)
+    for (int k = 0; k < topSize; ++k)
         if (r.topColumn[k] >= 0 && columnAligned[r.topColumn[k]]) {
             r.topColumn[k] = -1;
             r.topScore[k] = MaxTree::none;
@@ -175,11 +183,13 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
     // Scores outside the top never exceed the bound, so when the rule turns
     // the bound down every accepted score is in the top.
     if (!rule.accepts(r.othersBound)) {
-        for (int k = 0; k < kept; ++k)
+        for (int k = 0; k < topSize; ++k)
             if (r.topColumn[k] >= 0)
                 consider(r.topColumn[k], r.topScore[k]);
         return chosen;
     }
-    r.scores.forEach([&](std::uint32_t column, double score) { consider(static_cast<int>(column), score); });
+    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        consider(static_cast<int>(column), scoreOf(r, row, column, tally));
+    });
     return chosen;
 }

@@ -5,14 +5,48 @@
 #include <vector>
 
 #include "MaxTree.h"
+#include "OpenHashMap.h"
 #include "ScanRule.h"
 #include "ScoreTable.h"
+#include "SparseSimilarity.h"
 
-// The pair scores that differ from what the two importances alone give:
+// Recomputes a raised pair's exact score: its score from importances and
+// similarity, then the boost added once per boost it has had, each addition
+// rounded on its own, just as the running score was built.
+struct PairScorer {
+    const std::vector<float>* importance1 = nullptr;
+    const std::vector<float>* importance2 = nullptr;
+    const SparseSimilarity* similarity = nullptr;
+    double alpha = 0;
+    float boost = 0;
+
+    // A tally is the number of boosts and two flags.
+    static constexpr std::uint32_t listedFlag = 0x80000000u;  // the pair has a similarity
+    static constexpr std::uint32_t asideFlag = 0x40000000u;    // the score itself is kept aside
+    static constexpr std::uint32_t boostMask = 0x3FFFFFFFu;
+
+    double score(int row, int column, std::uint32_t tally) const
+    {
+        const float s = (tally & listedFlag) ? similarity->at(row, column) : 0.0f;
+        return boosted(pairScore((*importance1)[row], (*importance2)[column], s, alpha), tally & boostMask);
+    }
+    double boosted(double value, std::uint32_t times) const
+    {
+        for (; times > 0; --times)
+            value = static_cast<double>(boost) + value;
+        return value;
+    }
+};
+
+// The pairs whose scores differ from what the two importances alone give:
 // pairs with a listed similarity and pairs raised by a neighbour boost. Only
 // rows of free g1 nodes are kept; a row is released when its node is
 // aligned, and entries of aligned g2 nodes are dropped whenever a row is
-// rebuilt.
+// rebuilt. A pair is stored as its number of boosts, not as its score: the
+// boosts of one pair are few (19 at most on the largest interactomes), so
+// recomputing costs little and the tables stay small. A pair boosted often
+// (dense graphs) has its score kept aside once recomputing would cost more
+// than a look-up, so no boost costs more than a bounded number of steps.
 //
 // Each row keeps its few highest eligible scores, and a bound that every
 // other eligible score of the row stays at or below. Scores only rise, so
@@ -20,28 +54,25 @@
 // leaves a stale entry among the few. A MaxTree over the rows' bests finds
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
-// Memory: 12 bytes per slot of each row's table (about 1.4 to 2.9 slots
-// per entry) and O(n1) beside.
+// Memory: 8 bytes per slot of each row's table (about 1.4 to 2.9 slots per
+// entry) and O(n1) beside.
 class RaisedScores {
 public:
     RaisedScores() = default;
-    explicit RaisedScores(int rowCount);
+    RaisedScores(int rowCount, const PairScorer& scorer);
 
-    // Stores a score; the row's best is brought up to date by `rebuild`.
-    void store(int row, int column, double score);
+    // Marks a pair with a listed similarity; the row's best is brought up to
+    // date by `rebuild`.
+    void storeListed(int row, int column);
     void rebuild(int row, const std::vector<char>& columnAligned, std::size_t room = 0);
 
-    // Adds `boost` to the row's score of each column; a column the row does
-    // not hold yet starts from `unraised(column)`. A row that would have to
-    // grow first sheds its aligned columns.
-    template <typename Unraised>
-    void raise(int row, const std::vector<int>& columns, float boost, const Unraised& unraised,
-               const std::vector<char>& columnAligned)
+    // Gives each of the columns one more boost in the row. A row that would
+    // have to grow first sheds its aligned columns.
+    void raise(int row, const std::vector<int>& columns, const std::vector<char>& columnAligned)
     {
         Row& r = rows[row];
         if (!r.scores.hasRoomFor(columns.size()))
             shedAlignedColumns(row, columnAligned, columns.size());
-        bool created;
         const std::size_t ahead = 8;
         for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
             r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
@@ -51,11 +82,8 @@ public:
             if (k + ahead < columns.size())
                 r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
             const int column = columns[k];
-            ScoreTable::Slot& slot = r.scores.insert(static_cast<std::uint32_t>(column), 0.0, created);
-            const double before = created ? unraised(column) : slot.score();
-            const double after = static_cast<double>(boost) + before;
-            slot.setScore(after);
-            r.offer(column, after);
+            ScoreTable::Slot& slot = r.scores.insert(static_cast<std::uint32_t>(column));
+            r.offer(column, boostOnce(r, row, column, slot.tally));
         }
         bests.set(row, r.topBest());
     }
@@ -71,14 +99,15 @@ public:
     int extremeColumn(int row, const ScanRule& rule, bool highest, const std::vector<char>& columnAligned) const;
 
 private:
-    static constexpr int kept = 8;
+    static constexpr int topSize = 8;
 
     // The top has a fixed number of places; an empty one holds column -1
     // and no score.
     struct Row {
         ScoreTable scores;
-        std::array<int, kept> topColumn;
-        std::array<double, kept> topScore;
+        OpenHashMap<std::uint32_t, double> keptScores;
+        std::array<int, topSize> topColumn;
+        std::array<double, topSize> topScore;
         int lowest = 0;                      // place of the lowest score in the top
         double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
 
@@ -90,10 +119,32 @@ private:
         int topBestPlace() const;
     };
 
+    static constexpr std::uint32_t keepAsideFrom = 12;
+
+    double boostOnce(Row& r, int row, int column, std::uint32_t& tally)
+    {
+        if (tally & PairScorer::asideFlag) {
+            double& score = *r.keptScores.find(static_cast<std::uint32_t>(column));
+            score = static_cast<double>(scorer.boost) + score;
+            return score;
+        }
+        ++tally;
+        const double score = scorer.score(row, column, tally);
+        if ((tally & PairScorer::boostMask) >= keepAsideFrom) {
+            tally |= PairScorer::asideFlag;
+            *r.keptScores.insert(static_cast<std::uint32_t>(column), score).first = score;
+        }
+        return score;
+    }
+    double scoreOf(const Row& r, int row, std::uint32_t column, std::uint32_t tally) const
+    {
+        return (tally & PairScorer::asideFlag) ? *r.keptScores.find(column) : scorer.score(row, static_cast<int>(column), tally);
+    }
     bool isStale(int row, const std::vector<char>& columnAligned) const;
     void shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room);
     void settle(int row, const std::vector<char>& columnAligned);
 
     std::vector<Row> rows;
     MaxTree bests;
+    PairScorer scorer;
 };

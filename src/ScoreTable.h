@@ -1,25 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-// One row's raised scores: a hash table from column to double score with
-// linear probing. A slot holds the column and the score's bits side by side
-// in 12 bytes, so a probe touches one place in memory, not two arrays.
+// One row's raised pairs: a hash table from column to a 32-bit tally, with
+// linear probing. 8 bytes a slot, so a cache line holds eight of them.
 class ScoreTable {
 public:
     struct Slot {
         std::uint32_t column;
-        std::uint32_t bits[2];
-
-        double score() const
-        {
-            double value;
-            std::memcpy(&value, bits, sizeof value);
-            return value;
-        }
-        void setScore(double value) { std::memcpy(bits, &value, sizeof value); }
+        std::uint32_t tally;
     };
 
     static constexpr std::uint32_t emptyColumn = 0xFFFFFFFFu;
@@ -27,21 +17,17 @@ public:
     std::size_t size() const { return count; }
     bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= slots.size() * 7; }
 
-    // The slot of `column`, created with `fresh` when absent.
-    Slot& insert(std::uint32_t column, double fresh, bool& created)
+    // The slot of `column`, created with a tally of 0 when absent.
+    Slot& insert(std::uint32_t column)
     {
         if (!hasRoomFor(1))
             rehash(slots.empty() ? 8 : slots.size() * 2);
         std::size_t at = home(column);
         for (; slots[at].column != emptyColumn; at = (at + 1) & mask)
-            if (slots[at].column == column) {
-                created = false;
+            if (slots[at].column == column)
                 return slots[at];
-            }
-        slots[at].column = column;
-        slots[at].setScore(fresh);
+        slots[at] = Slot{column, 0};
         ++count;
-        created = true;
         return slots[at];
     }
 
@@ -57,7 +43,7 @@ public:
     {
         for (const Slot& slot : slots)
             if (slot.column != emptyColumn)
-                visit(slot.column, slot.score());
+                visit(slot.column, slot.tally);
     }
 
     void reserve(std::size_t entries)
@@ -85,17 +71,16 @@ private:
 
     void rehash(std::size_t capacity)
     {
-        std::vector<Slot> old(capacity, Slot{emptyColumn, {0, 0}});
+        std::vector<Slot> old(capacity, Slot{emptyColumn, 0});
         old.swap(slots);
         mask = capacity - 1;
         shift = 64;
         for (std::size_t c = capacity; c > 1; c >>= 1)
             --shift;
         count = 0;
-        bool created;
         for (const Slot& slot : old)
             if (slot.column != emptyColumn)
-                insert(slot.column, slot.score(), created);
+                insert(slot.column).tally = slot.tally;
     }
 
     std::vector<Slot> slots;

@@ -149,7 +149,16 @@ std::string RandomCaseGenerator::edgeList(const Graph& g)
 std::string RandomCaseGenerator::similarityFile(const Graph& rows, const Graph& columns)
 {
     std::ostringstream text;
-    const int style = below(6);
+    const int style = below(7);
+    // Every pair listed, with scores of both signs: the search among pairs
+    // without a similarity then has nothing, or nearly nothing, to find.
+    if (style == 6 && rows.names.size() * columns.names.size() <= 400) {
+        for (const std::string& a : rows.names)
+            for (const std::string& b : columns.names)
+                if (!chance(5))
+                    text << a << '\t' << b << '\t' << below(21) - 10 << '\n';
+        return text.str();
+    }
     const int lines = below(static_cast<int>(rows.names.size() * (1 + below(6))) + 1);
     const char* fixedScores[] = {"1", "0.5", "2", "0", "-1", "1e-5", "3.25", "100"};
     for (int k = 0; k < lines; ++k) {

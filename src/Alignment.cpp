@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "GreedyAligner.h"
 #include "InputFile.h"
@@ -17,11 +18,11 @@ Alignment::Alignment(Network first, Network second)
 {
     swapped = second.nodeCount < first.nodeCount;
     if (swapped) {
-        g1 = second;
-        g2 = first;
+        g1 = std::move(second);
+        g2 = std::move(first);
     } else {
-        g1 = first;
-        g2 = second;
+        g1 = std::move(first);
+        g2 = std::move(second);
     }
     similarity = SparseSimilarity(g1.nodeCount);
 }

@@ -23,9 +23,6 @@ public:
 
     void remove(int node);
     bool contains(int node) const { return node < size && keyOf[node] >= 0; }
-    bool empty() const { return smallest[1] == INT_MAX; }
-    int largestKey() const { return largest[1]; }
-    int smallestKey() const { return smallest[1]; }
 
     // Highest qualifying node below `end`, or -1.
     int lastBefore(int end, Cut cut) const;

@@ -23,8 +23,6 @@ public:
 
     float at(int i, int j) const;
     float& ref(int i, int j);
-    std::size_t size() const { return table ? table->size() : 0; }
-    bool sharesWith(const PairWeights& other) const { return table == other.table; }
 
     // Every node's non-zero weights, each row in ascending column order.
     std::vector<std::vector<Entry>> rowsByColumn(int nodeCount) const;

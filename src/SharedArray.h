@@ -16,7 +16,6 @@ public:
     }
     T& operator[](std::size_t i) const { return (*elements)[i]; }
     std::size_t size() const { return elements ? elements->size() : 0; }
-    bool sharesWith(const SharedArray& other) const { return elements == other.elements; }
 
 private:
     std::shared_ptr<std::vector<T>> elements;

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "Alignment.h"
 #include "Network.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
         first.makeSkeleton(options.degreeLimit);
         second.makeSkeleton(options.degreeLimit);
 
-        Alignment alignment(first, second);
+        // The networks are not used again here, so their name maps move
+        // rather than being copied; the shared arrays are never copied.
+        Alignment alignment(std::move(first), std::move(second));
         if (options.alpha != 1) {
             if (options.similarityFile.empty())
                 throw std::invalid_argument("a similarity file is needed unless -a is 1");

@@ -140,14 +140,13 @@ double GreedyAligner::importanceOnlyScoreOf(float smaller) const
 }
 
 // The extreme free pair, without a listed similarity, whose importance-only
-// score passes the monotone test. With alpha >= 0 that score rises with the
-// smaller importance, so the pairs that pass are those whose row and column
-// both pass; with alpha < 0 it falls, and a pair passes when its row or its
+// score the rule accepts. With alpha >= 0 that score rises with the smaller
+// importance, so the pairs accepted are those whose row and column both
+// pass; with alpha < 0 it falls, and a pair passes when its row or its
 // column does.
-template <typename Test>
-bool GreedyAligner::importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const
+bool GreedyAligner::importanceOnlyExtreme(const ScanRule& rule, bool highest, Pair& found) const
 {
-    const auto passesAt = [&](float importance) { return passes(importanceOnlyScoreOf(importance)); };
+    const auto passesAt = [&](float importance) { return rule.accepts(importanceOnlyScoreOf(importance)); };
     const auto firstPassing = [&](const RankedSide& side) {
         const auto begin = side.sortedImportance.begin();
         return static_cast<int>(
@@ -305,8 +304,7 @@ bool GreedyAligner::findSeed(Pair& seed)
     const ScanRule rule = ScanRule::forMaximum(best);
     const bool highest = rule.highestWins();
     Pair fromUnraised{-1, -1};
-    const bool hasUnraised =
-        importanceOnlyExtreme([&rule](double score) { return rule.accepts(score); }, highest, fromUnraised);
+    const bool hasUnraised = importanceOnlyExtreme(rule, highest, fromUnraised);
     const int raisedRow = raised.extremeRow(rule, highest, aligned2);
     if (raisedRow < 0) {
         seed = fromUnraised;

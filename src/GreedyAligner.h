@@ -20,13 +20,15 @@
 // A pair's score is either raised (kept in RaisedScores) or a function of
 // the smaller of its two importances, monotone for a fixed alpha; those are
 // found through the nodes' importance ranks (FreeNodeIndex). A pair with a
-// listed similarity always counts as raised. A boost never lowers a score,
-// so a raised pair's own importance-only score never exceeds its real one
-// and can be left in the importance-only search.
+// listed similarity always counts as raised. A boost never lowers a score
+// (it is negative only when every importance is NaN, and then no pair is
+// ever fixed), so a raised pair's own importance-only score never exceeds
+// its real one and can be left in the importance-only search.
 //
-// Cost per pass: O(log n) tree queries, plus the seed row's raised entries,
-// plus the boost of deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the
-// raised scores.
+// Cost per pass: O(log n) tree queries and walks that grow only by the
+// listed pairs they step over, a look at the seed row's few best scores (its
+// whole table when they don't decide), and the boost of up to
+// deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the raised scores.
 class GreedyAligner {
 public:
     GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity, double lambda,
@@ -62,8 +64,7 @@ private:
     bool smallestSmallerImportance(float& smaller) const;
     bool hasUnlistedFreeColumn(int row) const;
     bool hasUnlistedFreeRow(int column) const;
-    template <typename Test>
-    bool importanceOnlyExtreme(const Test& passes, bool highest, Pair& found) const;
+    bool importanceOnlyExtreme(const ScanRule& rule, bool highest, Pair& found) const;
     double importanceOnlyScoreOf(float smaller) const;
 
     void alignPair(int row, int column);

@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test soak bench clean
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The differential tests with many more random cases per shard than the
+# regular run; worth an occasional run after touching the aligner.
+soak: build
+	TESSAREL_DIFF_CASES=5000 ctest --test-dir $(BUILD_DIR) -L differential -j $(JOBS) --output-on-failure
 
 # Times the shipped executable against the reference form and fails if any
 # output byte differs; see bench/run_bench.sh --help for the knobs. Timings

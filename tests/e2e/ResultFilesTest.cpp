@@ -71,6 +71,19 @@ std::vector<RunCase> resultCases()
          0,
          {containing("c1.tab-c2.tab.eval", evalFile(3, 2, 5, 3, 5, 3, "1", "1")),
           containing("c1.tab-c2.tab.alignment", "S S\nT T\nP P\nQ Q\nR R\n")}},
+        // a-a and a-b in both files: the self-loop is one neighbour entry,
+        // so the degrees sum to 3 and each network has 3 / 2 = 1 edge. The
+        // identity mapping conserves all three entries: EC = 3 / (2 * 1).
+        // EC is no share capped at 1 once both sides have self-loops.
+        {"ConservedSelfLoopsLiftEdgeCorrectnessAboveOne",
+         {{"l1.tab", "a\ta\na\tb\n"}, {"l2.tab", "a\ta\na\tb\n"}},
+         {},
+         {"l1.tab", "l2.tab", "-a", "1"},
+         banner() + summary("l1.tab", 2, 1) + summary("l2.tab", 2, 1),
+         "",
+         0,
+         {containing("l1.tab-l2.tab.eval", evalFile(2, 1, 2, 1, 2, 1, "1.5", "1")),
+          containing("l1.tab-l2.tab.alignment", "a a\nb b\n")}},
         {"UnalignedNodesKeepTheirLine",
          {{"t1.tab", kTriangle}, {"t2.tab", kTriangle}},
          {},

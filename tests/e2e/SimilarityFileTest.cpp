@@ -79,6 +79,26 @@ std::vector<RunCase> similarityCases()
         aligned("OnlyZeroScores", "A\tZ\t0\nB\tY\t0\nC\tX\t0\n", kStructural),
         aligned("OnlyUnusableLines", "query\tsubject\tscore\nA\tZ\nB\n\n", kStructural),
 
+        // The scale is the best hit however small. A subnormal best hit
+        // turns B's -1 scores into -1 / 1e-41, which overflows to minus
+        // infinity, and such a score never qualifies as a candidate. A is
+        // pinned to X, C goes to Z, and B, of degree two, is never paired
+        // off as a leaf: it ends without a partner. By hand: only A-C
+        // is conserved, so EC = 2 / 6, S3 = 1 / (3 + 1 - 1), and the largest
+        // conserved component is A, C with that edge.
+        {"SubnormalBestHitLeavesProteinUnaligned",
+         {{"t1.tab", kTriangle1}, {"t2.tab", kTriangle2}, {"s.sim", "A\tX\t1e-41\nB\tX\t-1\nB\tY\t-1\nB\tZ\t-1\n"}},
+         {},
+         kArgs,
+         startedRun(),
+         "",
+         0,
+         {containing("t1.tab-t2.tab.eval", evalFile(2, 1, 3, 3, 3, 3, "0.333333", "0.333333")),
+          containing("t1.tab-t2.tab.alignment", "A X\nB \nC Z\n")}},
+        // The same file with a best hit of 1: B's scores are a mere -1 and B
+        // takes the last free node.
+        aligned("NegativeScoresUnderOrdinaryBestHit", "A\tX\t1\nB\tX\t-1\nB\tY\t-1\nB\tZ\t-1\n", kStructural),
+
         // A file that cannot be opened ends the run in the driver.
         {"MissingFile",
          {{"t1.tab", kTriangle1}, {"t2.tab", kTriangle2}},

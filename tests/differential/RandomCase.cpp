@@ -194,13 +194,14 @@ std::string RandomCaseGenerator::similarityFile(const Graph& rows, const Graph& 
 std::vector<std::string> RandomCaseGenerator::makeOptions(bool& needsSimilarity)
 {
     static const char* lambdas[] = {"0", "0.1", "0.5", "1", "0.3333", "0.9", "0.01"};
-    static const char* alphas[] = {"0.7", "1", "0", "0.5", "1.5", "-0.5", "0.3", "2", "-3", "0.9999999", "0.1"};
+    static const char* alphas[] = {"0.7", "1",   "0",   "0.5", "1.5",  "-0.5",  "0.3", "2",
+                                   "-3",  "0.9999999", "0.1", "nan", "inf", "-inf", "1e300", "-1e-300"};
     std::vector<std::string> options;
     if (chance(70))
         options.insert(options.end(), {"-l", lambdas[below(7)]});
     std::string alpha = "0.7";
     if (chance(80)) {
-        alpha = alphas[below(11)];
+        alpha = alphas[below(16)];
         options.insert(options.end(), {"-a", alpha});
     }
     if (chance(70))

@@ -6,10 +6,10 @@
 #include <vector>
 
 // Open-addressing hash map from an unsigned integer key to a value, with
-// linear probing. The all-ones key is reserved as the empty-slot marker.
+// linear probing over one array of key-value slots, so that a probe touches
+// one place in memory. The all-ones key is reserved as the empty-slot marker.
 // Entries are never erased one by one; rebuild the map to drop some.
-// Memory: (sizeof(Key) + sizeof(Value)) per slot, at most twice the
-// entries plus growth headroom.
+// Memory: one slot per 0.35 to 0.7 entries.
 template <typename Key, typename Value>
 class OpenHashMap {
 public:
@@ -17,17 +17,16 @@ public:
 
     std::size_t size() const { return count; }
     // True when `more` new keys fit without the table growing.
-    bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= keys.size() * 7; }
-    std::size_t capacity() const { return keys.size(); }
+    bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= slots.size() * 7; }
 
     Value* find(Key key)
     {
         if (count == 0)
             return nullptr;
-        for (std::size_t slot = home(key);; slot = (slot + 1) & mask) {
-            if (keys[slot] == key)
-                return &values[slot];
-            if (keys[slot] == emptyKey)
+        for (std::size_t at = home(key);; at = (at + 1) & mask) {
+            if (slots[at].key == key)
+                return &slots[at].value;
+            if (slots[at].key == emptyKey)
                 return nullptr;
         }
     }
@@ -37,24 +36,30 @@ public:
     // value is then `fresh`).
     std::pair<Value*, bool> insert(Key key, const Value& fresh)
     {
-        if ((count + 1) * 10 > keys.size() * 7)
-            grow();
-        std::size_t slot = home(key);
-        for (; keys[slot] != emptyKey; slot = (slot + 1) & mask)
-            if (keys[slot] == key)
-                return {&values[slot], false};
-        keys[slot] = key;
-        values[slot] = fresh;
+        if (!hasRoomFor(1))
+            rehash(slots.empty() ? 8 : slots.size() * 2);
+        std::size_t at = home(key);
+        for (; slots[at].key != emptyKey; at = (at + 1) & mask)
+            if (slots[at].key == key)
+                return {&slots[at].value, false};
+        slots[at] = Slot{key, fresh};
         ++count;
-        return {&values[slot], true};
+        return {&slots[at].value, true};
+    }
+
+    // Starts fetching the memory that a look-up of `key` will touch first.
+    void prefetch(Key key) const
+    {
+        if (!slots.empty())
+            __builtin_prefetch(&slots[home(key)]);
     }
 
     template <typename Visit>
     void forEach(Visit visit) const
     {
-        for (std::size_t slot = 0; slot < keys.size(); ++slot)
-            if (keys[slot] != emptyKey)
-                visit(keys[slot], values[slot]);
+        for (const Slot& slot : slots)
+            if (slot.key != emptyKey)
+                visit(slot.key, slot.value);
     }
 
     void reserve(std::size_t entries)
@@ -62,45 +67,44 @@ public:
         std::size_t capacity = 8;
         while (capacity * 7 < entries * 10)
             capacity *= 2;
-        if (capacity > keys.size())
+        if (capacity > slots.size())
             rehash(capacity);
     }
 
     void release()
     {
-        std::vector<Key>().swap(keys);
-        std::vector<Value>().swap(values);
+        std::vector<Slot>().swap(slots);
         count = 0;
         mask = 0;
         shift = 64;
     }
 
 private:
+    struct Slot {
+        Key key;
+        Value value;
+    };
+
     std::size_t home(Key key) const
     {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL) >> shift);
     }
 
-    void grow() { rehash(keys.empty() ? 8 : keys.size() * 2); }
-
     void rehash(std::size_t capacity)
     {
-        std::vector<Key> oldKeys(capacity, emptyKey);
-        std::vector<Value> oldValues(capacity);
-        oldKeys.swap(keys);
-        oldValues.swap(values);
+        std::vector<Slot> old(capacity, Slot{emptyKey, Value()});
+        old.swap(slots);
         mask = capacity - 1;
         shift = 64;
         for (std::size_t c = capacity; c > 1; c >>= 1)
             --shift;
         count = 0;
-        for (std::size_t slot = 0; slot < oldKeys.size(); ++slot)
-            if (oldKeys[slot] != emptyKey)
-                *insert(oldKeys[slot], oldValues[slot]).first = oldValues[slot];
+        for (const Slot& slot : old)
+            if (slot.key != emptyKey)
+                *insert(slot.key, slot.value).first = slot.value;
     }
 
-    std::vector<Key> keys;
-    std::vector<Value> values;
+    std::vector<Slot> slots;
     std::size_t count = 0;
     std::size_t mask = 0;
     unsigned shift = 64;

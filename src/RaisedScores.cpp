@@ -61,31 +61,19 @@ int RaisedScores::Row::topBestPlace() const
 
 void RaisedScores::storeListed(int row, int column)
 {
-    rows[row].scores.insert(static_cast<std::uint32_t>(column)).tally |= PairScorer::listedFlag;
+    *rows[row].scores.insert(static_cast<std::uint32_t>(column), 0).first |= PairScorer::listedFlag;
 }
 
 // Rebuilds the row without its aligned columns, with room for `room` more
 // entries, and chooses its top afresh.
 void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std::size_t room)
 {
+    shedAlignedColumns(row, columnAligned, room);
     Row& r = rows[row];
-    std::size_t freeEntries = 0;
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
-    ScoreTable remaining;
-    remaining.reserve(freeEntries + room);
-    OpenHashMap<std::uint32_t, double> keptRemaining;
     r.clearTop();
     r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        if (columnAligned[column])
-            return;
-        remaining.insert(column).tally = tally;
-        const double score = scoreOf(r, row, column, tally);
-        if (tally & PairScorer::asideFlag)
-            keptRemaining.insert(column, score);
-        r.offer(static_cast<int>(column), score);
+        r.offer(static_cast<int>(column), scoreOf(r, row, column, tally));
     });
-    r.scores = std::move(remaining);
-    r.keptScores = std::move(keptRemaining);
     bests.set(row, r.topBest());
 }
 
@@ -96,13 +84,13 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
     Row& r = rows[row];
     std::size_t freeEntries = 0;
     r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
-    ScoreTable remaining;
+    OpenHashMap<std::uint32_t, std::uint32_t> remaining;
     remaining.reserve(freeEntries + room);
     OpenHashMap<std::uint32_t, double> keptRemaining;
     r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned[column])
             return;
-        remaining.insert(column).tally = tally;
+        remaining.insert(column, tally);
         if (tally & PairScorer::asideFlag)
             keptRemaining.insert(column, *r.keptScores.find(column));
     });

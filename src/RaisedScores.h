@@ -7,7 +7,6 @@
 #include "MaxTree.h"
 #include "OpenHashMap.h"
 #include "ScanRule.h"
-#include "ScoreTable.h"
 #include "SparseSimilarity.h"
 
 // Recomputes a raised pair's exact score: its score from importances and
@@ -55,7 +54,7 @@ struct PairScorer {
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
 // Memory: 8 bytes per slot of each row's table (about 1.4 to 2.9 slots per
-// entry) and O(n1) beside.
+// entry), 16 per slot for the few scores kept aside, and O(n1) beside.
 class RaisedScores {
 public:
     RaisedScores() = default;
@@ -82,8 +81,8 @@ public:
             if (k + ahead < columns.size())
                 r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
             const int column = columns[k];
-            ScoreTable::Slot& slot = r.scores.insert(static_cast<std::uint32_t>(column));
-            r.offer(column, boostOnce(r, row, column, slot.tally));
+            std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
+            r.offer(column, boostOnce(r, row, column, tally));
         }
         bests.set(row, r.topBest());
     }
@@ -104,7 +103,7 @@ private:
     // The top has a fixed number of places; an empty one holds column -1
     // and no score.
     struct Row {
-        ScoreTable scores;
+        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally
         OpenHashMap<std::uint32_t, double> keptScores;
         std::array<int, topSize> topColumn;
         std::array<double, topSize> topScore;

@@ -144,8 +144,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The aligner's passes grow with the node counts; small inputs keep a run
-    // in the microseconds and still reach every branch.
+    // The aligner's passes grow with the node counts; small inputs keep each
+    // run short and the search fast.
     if (size < 3 || size > 4096)
         return 0;
     const double lambda = data[0] / 255.0;

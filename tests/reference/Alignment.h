@@ -5,6 +5,9 @@
 
 #include "Network.h"
 
+// The reference form of an alignment run, kept only as the oracle that the
+// shipped form must match byte for byte: dense n1 x n2 similarity and score
+// matrices, and a greedy loop that rescans every free pair at every pass.
 // One alignment run: the two networks (g1 the one with fewer nodes), their
 // similarity matrix, the mapping the greedy aligner builds and its measures.
 class Alignment {

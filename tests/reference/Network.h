@@ -6,9 +6,11 @@
 
 #include "SharedArray.h"
 
+// The reference form of a network, dense and scanned in full at every step,
+// kept only as the oracle that the shipped sparse form must match.
 // One input graph: node names, sorted adjacency, and the skeleton state that
-// makeSkeleton turns into node and pair weights. Copies copy the name maps
-// and share every array.
+// makeSkeleton turns into node and pair weights (a full n x n matrix here).
+// Copies copy the name maps and share every array.
 class Network {
 public:
     std::map<int, std::string> idToName;

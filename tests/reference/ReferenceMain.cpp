@@ -1,3 +1,4 @@
+// The reference executable: the same run as tessarel, on the plain forms.
 #include <exception>
 #include <iostream>
 #include <stdexcept>

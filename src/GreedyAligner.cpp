@@ -133,10 +133,10 @@ void GreedyAligner::storeSimilarities()
     }
 }
 
+// The score of any unlisted pair whose smaller importance is `smaller`.
 double GreedyAligner::importanceOnlyScoreOf(float smaller) const
 {
-    const double score = static_cast<double>(smaller) * alpha;
-    return static_cast<double>(0.0f) * (1 - alpha) + score;
+    return pairScore(smaller, smaller, 0.0f, alpha);
 }
 
 // The extreme free pair, without a listed similarity, whose importance-only

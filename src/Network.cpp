@@ -136,6 +136,17 @@ std::string Network::getName(int id)
     return idToName[id];
 }
 
+int Network::findNode(std::string_view name) const
+{
+    const auto found = nameToId.find(std::string(name));
+    return found == nameToId.end() ? -1 : found->second;
+}
+
+const std::string& Network::nameOf(int id) const
+{
+    return idToName.at(id);
+}
+
 void Network::allocateSkeletonState()
 {
     nodeWeight.allocate(nodeCount);

@@ -3,6 +3,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PairWeights.h"
@@ -38,6 +39,9 @@ public:
     EdgeListFault readEdges(std::istream& in);
 
     std::string getName(int id);
+    // The index of the node called `name`, or -1 when there is none.
+    int findNode(std::string_view name) const;
+    const std::string& nameOf(int id) const;
     void allocateSkeletonState();
     void skeletonInitialValue();
 

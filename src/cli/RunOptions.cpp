@@ -20,9 +20,7 @@ long long readInteger(const char* text)
     return negative ? -value : value;
 }
 
-namespace {
-
-bool isOptionWord(int position, int argc, char** argv)
+bool isShortOptionWord(int position, int argc, char** argv)
 {
     return std::strlen(argv[position]) == 2 && argv[position][0] == '-' && position + 1 < argc;
 }
@@ -33,43 +31,46 @@ void reportMalformedWord(int position, int argc, char** argv)
     std::cout << "Error in argument : " << argv[position] << std::endl;
 }
 
-}  // namespace
+bool readShortOption(char letter, const char* value, RunOptions& options)
+{
+    switch (letter) {
+    case 'l':
+        options.lambda = std::atof(value);
+        // Written so that NaN, which passes both bound tests, fails too.
+        if (!(options.lambda >= 0 && options.lambda <= 1)) {
+            std::cout << "Error : value of a must be between 0 and 1" << std::endl;
+            return false;
+        }
+        return true;
+    case 'a':
+        options.alpha = std::atof(value);
+        return true;
+    case 'd': {
+        const long long limit = readInteger(value);
+        if (limit < 0 || limit > 100) {
+            std::cout << "Error : value of t must be between 0 and 100" << std::endl;
+            return false;
+        }
+        options.degreeLimit = static_cast<int>(limit);
+        return true;
+    }
+    case 'b':
+        options.similarityFile = value;
+        return true;
+    default:
+        return true;
+    }
+}
 
 bool readOptions(int argc, char** argv, RunOptions& options)
 {
     for (int position = 3; position < argc; position += 2) {
-        if (!isOptionWord(position, argc, argv)) {
+        if (!isShortOptionWord(position, argc, argv)) {
             reportMalformedWord(position, argc, argv);
             return false;
         }
-        const char* value = argv[position + 1];
-        switch (argv[position][1]) {
-        case 'l':
-            options.lambda = std::atof(value);
-            // Written so that NaN, which passes both bound tests, fails too.
-            if (!(options.lambda >= 0 && options.lambda <= 1)) {
-                std::cout << "Error : value of a must be between 0 and 1" << std::endl;
-                return false;
-            }
-            break;
-        case 'a':
-            options.alpha = std::atof(value);
-            break;
-        case 'd': {
-            const long long limit = readInteger(value);
-            if (limit < 0 || limit > 100) {
-                std::cout << "Error : value of t must be between 0 and 100" << std::endl;
-                return false;
-            }
-            options.degreeLimit = static_cast<int>(limit);
-            break;
-        }
-        case 'b':
-            options.similarityFile = value;
-            break;
-        default:
-            break;
-        }
+        if (!readShortOption(argv[position][1], argv[position + 1], options))
+            return false;
     }
     return true;
 }

@@ -1,0 +1,65 @@
+#include "RunDriver.h"
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "Alignment.h"
+#include "CommandLine.h"
+#include "Network.h"
+
+namespace {
+
+std::string resultStem(const CommandLine& options, char** argv)
+{
+    if (!options.outputPrefix.empty())
+        return options.outputPrefix;
+    return std::string(argv[1]) + "-" + argv[2];
+}
+
+int alignNetworks(Network first, Network second, const CommandLine& options, char** argv)
+{
+    const RunOptions& run = options.run;
+    first.makeSkeleton(run.degreeLimit);
+    second.makeSkeleton(run.degreeLimit);
+
+    // The networks are not used again here, so their name maps move
+    // rather than being copied; the shared arrays are never copied.
+    Alignment alignment(std::move(first), std::move(second));
+    if (run.alpha != 1) {
+        if (run.similarityFile.empty())
+            throw std::invalid_argument("a similarity file is needed unless -a is 1");
+        alignment.readblast(run.similarityFile);
+    }
+    alignment.align(run.lambda, run.alpha);
+
+    const std::string stem = resultStem(options, argv);
+    alignment.outputEvaluation(stem);
+    alignment.outputAlignment(stem);
+    return 0;
+}
+
+}  // namespace
+
+int runTessarel(int argc, char** argv)
+{
+    try {
+        if (argc < 3) {
+            std::cout << "There should be two files as input!" << std::endl;
+            return 255;
+        }
+        CommandLine options;
+        if (!readCommandLine(argc, argv, options))
+            return 255;
+        std::cout << "\n=============== Tessarel ==================\n" << std::flush;
+
+        Network first(argv[1]);
+        Network second(argv[2]);
+        return alignNetworks(std::move(first), std::move(second), options, argv);
+    } catch (const std::exception&) {
+        std::cout << "Error in arguments or input files!" << std::endl;
+        return 255;
+    }
+}

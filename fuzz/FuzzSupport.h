@@ -50,23 +50,16 @@ inline void require(bool holds, const char* what, double a = 0, double b = 0)
 inline void checkNetworkRecord(const Network& g)
 {
     require(g.nodeCount >= 0, "node count is negative", g.nodeCount);
-    require(static_cast<int>(g.idToName.size()) == g.nodeCount, "idToName size differs from node count",
-            static_cast<double>(g.idToName.size()), g.nodeCount);
-    require(static_cast<int>(g.nameToId.size()) == g.nodeCount, "nameToId size differs from node count",
-            static_cast<double>(g.nameToId.size()), g.nodeCount);
+    require(g.names.size() == g.nodeCount, "name count differs from node count", g.names.size(), g.nodeCount);
     require(static_cast<int>(g.neighbors.size()) == g.nodeCount, "neighbour rows differ from node count");
     require(static_cast<int>(g.degree.size()) == g.nodeCount, "degree array differs from node count");
 
-    int expectedId = 0;
-    for (const auto& entry : g.idToName) {
-        require(entry.first == expectedId, "idToName keys are not 0..n-1", entry.first, expectedId);
-        require(!entry.second.empty(), "empty node name", entry.first);
-        require(entry.second.find('\t') == std::string::npos && entry.second.find('\n') == std::string::npos,
-                "node name holds a tab or line feed", entry.first);
-        const auto back = g.nameToId.find(entry.second);
-        require(back != g.nameToId.end() && back->second == entry.first, "nameToId does not invert idToName",
-                entry.first);
-        ++expectedId;
+    for (int id = 0; id < g.nodeCount; ++id) {
+        const std::string& name = g.nameOf(id);
+        require(!name.empty(), "empty node name", id);
+        require(name.find('\t') == std::string::npos && name.find('\n') == std::string::npos,
+                "node name holds a tab or line feed", id);
+        require(g.findNode(name) == id, "name look-up does not invert the names", id);
     }
 
     long long degreeSum = 0;

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "GreedyAligner.h"
@@ -47,21 +46,6 @@ bool parseSimilarityLine(const std::string& line, std::string_view& name1, std::
     return static_cast<bool>(scoreText >> score);
 }
 
-// A hashed view of a network's name map, for the many look-ups of a file.
-std::unordered_map<std::string_view, int> nodeIndex(const Network& network)
-{
-    std::unordered_map<std::string_view, int> index(network.nameToId.size());
-    for (const auto& entry : network.nameToId)
-        index.emplace(entry.first, entry.second);
-    return index;
-}
-
-int findNode(const std::unordered_map<std::string_view, int>& index, std::string_view name)
-{
-    const auto found = index.find(name);
-    return found == index.end() ? -1 : found->second;
-}
-
 }  // namespace
 
 void Alignment::readblast(std::string path)
@@ -72,8 +56,6 @@ void Alignment::readblast(std::string path)
 
     // Raw scores of the listed pairs only, a later line replacing an earlier.
     OpenHashMap<std::uint64_t, float> raw;
-    const auto rowIndex = nodeIndex(g1);
-    const auto columnIndex = nodeIndex(g2);
     float maximum = 0;
     std::string line;
     std::string_view name1, name2;
@@ -83,8 +65,8 @@ void Alignment::readblast(std::string path)
     while (std::getline(in, line)) {
         if (!parseSimilarityLine(line, name1, name2, scoreText, score))
             continue;
-        const int row = findNode(rowIndex, name1);
-        const int column = findNode(columnIndex, name2);
+        const int row = g1.findNode(name1);
+        const int column = g2.findNode(name2);
         // Proteins absent from the networks are common in such files; they
         // must neither land on some node nor set the scale.
         if (row < 0 || column < 0)

@@ -1,13 +1,13 @@
 #include "Network.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <unordered_map>
+#include <stdexcept>
 
 #include "InputFile.h"
+#include "NetworkBuilder.h"
 #include "Skeleton.h"
 
 namespace {
@@ -16,23 +16,6 @@ namespace {
 {
     std::cout << message << std::endl;
     std::exit(1);
-}
-
-// Splits one edge-list line into its two names, applying the three line
-// tests in their fixed order.
-EdgeListFault splitEdgeLine(const std::string& line, std::string& first, std::string& second)
-{
-    const std::size_t tab = line.find('\t');
-    if (line.empty() || tab == 0)
-        return EdgeListFault::NoFirstNode;
-    if (tab == std::string::npos)
-        return EdgeListFault::NoSecondNode;
-    const std::size_t secondTab = line.find('\t', tab + 1);
-    first.assign(line, 0, tab);
-    second.assign(line, tab + 1, secondTab == std::string::npos ? std::string::npos : secondTab - tab - 1);
-    if (!second.empty() && second.back() == '\r')
-        second.pop_back();
-    return second.empty() ? EdgeListFault::NoSecondNode : EdgeListFault::None;
 }
 
 }  // namespace
@@ -60,91 +43,30 @@ Network::Network(char* path) : fileName(path)
     }
 }
 
-namespace {
-
-// Gives names their indices in order of first appearance. Hashing while the
-// file is read, and filling the ordered maps once at the end, spares a
-// string-comparing tree walk for every name of every line.
-class NameRegistry {
-public:
-    int idOf(const std::string& name)
-    {
-        const auto entry = ids.try_emplace(name, static_cast<int>(names.size()));
-        if (entry.second)
-            names.push_back(&entry.first->first);
-        return entry.first->second;
-    }
-
-    void fill(std::map<int, std::string>& idToName, std::map<std::string, int>& nameToId) const
-    {
-        for (int id = 0; id < static_cast<int>(names.size()); ++id)
-            idToName.emplace_hint(idToName.end(), id, *names[id]);
-        std::vector<int> byName(names.size());
-        for (int id = 0; id < static_cast<int>(names.size()); ++id)
-            byName[id] = id;
-        std::sort(byName.begin(), byName.end(), [this](int a, int b) { return *names[a] < *names[b]; });
-        for (int id : byName)
-            nameToId.emplace_hint(nameToId.end(), *names[id], id);
-    }
-
-private:
-    std::unordered_map<std::string, int> ids;
-    std::vector<const std::string*> names;
-};
-
-}  // namespace
-
 EdgeListFault Network::readEdges(std::istream& in)
 {
-    edgeCount = 0;
-    NameRegistry registry;
-    std::vector<std::vector<int>> pairedWith;
-    std::string line, first, second;
-    // A line too long for memory must fail the read, not end it quietly.
-    in.exceptions(std::ios::badbit);
-    while (std::getline(in, line)) {
-        const EdgeListFault fault = splitEdgeLine(line, first, second);
-        if (fault != EdgeListFault::None)
-            return fault;
-        const int u = registry.idOf(first);
-        const int v = registry.idOf(second);
-        if (pairedWith.size() <= static_cast<std::size_t>(std::max(u, v)))
-            pairedWith.resize(std::max(u, v) + 1);
-        pairedWith[u].push_back(v);
-        pairedWith[v].push_back(u);
-    }
-
-    registry.fill(idToName, nameToId);
-    nodeCount = static_cast<int>(nameToId.size());
-    neighbors.allocate(nodeCount);
-    degree.allocate(nodeCount);
-    for (int i = 0; i < nodeCount; ++i) {
-        std::vector<int>& row = pairedWith[i];
-        std::sort(row.begin(), row.end());
-        row.erase(std::unique(row.begin(), row.end()), row.end());
-        row.shrink_to_fit();
-        degree[i] = static_cast<int>(row.size());
-        neighbors[i] = std::move(row);
-        edgeCount += degree[i];
-    }
-    edgeCount /= 2;
-    return EdgeListFault::None;
+    NetworkBuilder builder;
+    const EdgeListFault fault = readEdgeList(in, builder);
+    if (fault == EdgeListFault::None)
+        builder.build(*this);
+    return fault;
 }
 
-std::string Network::getName(int id)
+std::string Network::getName(int id) const
 {
-    return idToName[id];
+    return names.holds(id) ? names.nameOf(id) : std::string();
 }
 
 int Network::findNode(std::string_view name) const
 {
-    const auto found = nameToId.find(std::string(name));
-    return found == nameToId.end() ? -1 : found->second;
+    return names.find(name);
 }
 
 const std::string& Network::nameOf(int id) const
 {
-    return idToName.at(id);
+    if (!names.holds(id))
+        throw std::out_of_range("no node with index " + std::to_string(id));
+    return names.nameOf(id);
 }
 
 void Network::allocateSkeletonState()

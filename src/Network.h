@@ -1,24 +1,21 @@
 #pragma once
 
 #include <istream>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "EdgeListReader.h"
+#include "NodeNames.h"
 #include "PairWeights.h"
 #include "SharedArray.h"
 
-// What makes an edge-list line unusable, in the order the line is tested.
-enum class EdgeListFault { None, NoFirstNode, NoSecondNode };
-
 // One input graph: node names, sorted adjacency, and the skeleton state that
-// makeSkeleton turns into node and pair weights. Copies copy the name maps
-// and share every array.
+// makeSkeleton turns into node and pair weights. Copies copy the names and
+// share every array.
 class Network {
 public:
-    std::map<int, std::string> idToName;
-    std::map<std::string, int> nameToId;
+    NodeNames names;
     SharedArray<std::vector<int>> neighbors;
     int nodeCount = 0;
     SharedArray<int> degree;
@@ -38,9 +35,13 @@ public:
     // the first unusable line. The skeleton state is left unallocated.
     EdgeListFault readEdges(std::istream& in);
 
-    std::string getName(int id);
+    // The name of node `id`, or the empty string for an index without a node
+    // (such as -1, an unaligned node's partner).
+    std::string getName(int id) const;
     // The index of the node called `name`, or -1 when there is none.
     int findNode(std::string_view name) const;
+    // The name of node `id`, which must be a node; throws std::out_of_range
+    // otherwise.
     const std::string& nameOf(int id) const;
     void allocateSkeletonState();
     void skeletonInitialValue();

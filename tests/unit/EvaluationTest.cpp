@@ -31,14 +31,14 @@ void mapByName(Alignment& a, const Pairs& pairs)
 {
     a.mapping.assign(a.g1.nodeCount, -1);
     for (const auto& p : pairs)
-        a.mapping[a.g1.nameToId.at(p.first)] = a.g2.nameToId.at(p.second);
+        a.mapping[a.g1.findNode(p.first)] = a.g2.findNode(p.second);
 }
 
 Pairs identity(const Network& net)
 {
     Pairs pairs;
-    for (const auto& entry : net.nameToId)
-        pairs.emplace_back(entry.first, entry.first);
+    for (int i = 0; i < net.nodeCount; ++i)
+        pairs.emplace_back(net.nameOf(i), net.nameOf(i));
     return pairs;
 }
 

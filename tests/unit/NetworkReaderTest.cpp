@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,11 @@ std::vector<int> rowOf(const Network& net, int i)
 // would break.
 void expectWellFormed(const Network& net)
 {
-    ASSERT_EQ(static_cast<int>(net.nameToId.size()), net.nodeCount);
+    ASSERT_EQ(net.names.size(), net.nodeCount);
     int degreeSum = 0;
     for (int i = 0; i < net.nodeCount; ++i) {
         SCOPED_TRACE("node " + std::to_string(i));
-        ASSERT_EQ(net.idToName.count(i), 1u);
-        EXPECT_EQ(net.nameToId.at(net.idToName.at(i)), i);
+        EXPECT_EQ(net.findNode(net.nameOf(i)), i);
         const std::vector<int> row = rowOf(net, i);
         EXPECT_EQ(net.degree[i], static_cast<int>(row.size()));
         EXPECT_GE(net.degree[i], 1);
@@ -105,7 +106,8 @@ TEST_F(NetworkReaderTest, EmptyFileGivesEmptyNetwork)
     EXPECT_EQ(summary, path + " : 0 nodes , 0 edges\n");
     EXPECT_EQ(net.nodeCount, 0);
     EXPECT_EQ(net.edgeCount, 0);
-    EXPECT_TRUE(net.nameToId.empty());
+    EXPECT_TRUE(net.names.empty());
+    EXPECT_EQ(net.findNode("A"), -1);
     EXPECT_EQ(net.degree.size(), 0u);
     EXPECT_EQ(net.neighbors.size(), 0u);
     EXPECT_EQ(net.nodeWeight.size(), 0u);
@@ -113,40 +115,60 @@ TEST_F(NetworkReaderTest, EmptyFileGivesEmptyNetwork)
     EXPECT_EQ(net.nodeCount, 0);
 }
 
-// Random files with repeats, reversed pairs and self-loops, checked against a
-// plain set-based reading of the same lines.
+// Checks a network against a plain reading of the lines it came from:
+// indices by first occurrence, each row the set of its partners.
+void expectMatchesModel(const Network& net, const EdgeList& list)
+{
+    std::map<std::string, int> index;
+    for (const auto& line : list.lines)
+        for (const std::string& name : {line.first, line.second})
+            index.emplace(name, static_cast<int>(index.size()));
+    ASSERT_EQ(net.nodeCount, static_cast<int>(index.size()));
+    for (const auto& entry : index)
+        ASSERT_EQ(net.findNode(entry.first), entry.second);
+
+    std::vector<std::set<int>> model(index.size());
+    for (const auto& line : list.lines) {
+        const int u = index.at(line.first);
+        const int v = index.at(line.second);
+        model[u].insert(v);
+        model[v].insert(u);
+    }
+    int degreeSum = 0;
+    for (int i = 0; i < net.nodeCount; ++i) {
+        ASSERT_EQ(rowOf(net, i), std::vector<int>(model[i].begin(), model[i].end())) << "row " << i;
+        degreeSum += static_cast<int>(model[i].size());
+    }
+    EXPECT_EQ(net.edgeCount, degreeSum / 2);
+    expectWellFormed(net);
+}
+
+// Random files with repeats, reversed pairs and self-loops.
 TEST_F(NetworkReaderTest, MatchesSetModelOnRandomFiles)
 {
     std::mt19937 rng(20240601);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const EdgeList list = randomEdgeList(rng, "n", 2 + round % 9, 1 + round % 17, 15);
-        Network net = readNetwork(dir, list.text());
-
-        std::vector<std::string> order;
-        for (const auto& line : list.lines)
-            for (const std::string& name : {line.first, line.second})
-                if (std::find(order.begin(), order.end(), name) == order.end())
-                    order.push_back(name);
-        ASSERT_EQ(net.nodeCount, static_cast<int>(order.size()));
-        for (int i = 0; i < net.nodeCount; ++i)
-            EXPECT_EQ(net.nameToId.at(order[i]), i);
-
-        std::vector<std::set<int>> model(order.size());
-        for (const auto& line : list.lines) {
-            const int u = static_cast<int>(std::find(order.begin(), order.end(), line.first) - order.begin());
-            const int v = static_cast<int>(std::find(order.begin(), order.end(), line.second) - order.begin());
-            model[u].insert(v);
-            model[v].insert(u);
-        }
-        int degreeSum = 0;
-        for (int i = 0; i < net.nodeCount; ++i) {
-            EXPECT_EQ(rowOf(net, i), std::vector<int>(model[i].begin(), model[i].end()));
-            degreeSum += static_cast<int>(model[i].size());
-        }
-        EXPECT_EQ(net.edgeCount, degreeSum / 2);
-        expectWellFormed(net);
+        expectMatchesModel(readNetwork(dir, list.text()), list);
     }
+}
+
+// The file is read in blocks of about a megabyte: lines cut by a block's
+// end, a name longer than a block and a last line without its line feed
+// must read as they do in a small file.
+TEST_F(NetworkReaderTest, LinesAcrossReadBlocks)
+{
+    std::mt19937 rng(7);
+    EdgeList list = randomEdgeList(rng, "node-with-a-long-prefix-", 4000, 60000, 2);
+    std::uniform_int_distribution<int> padding(0, 300);
+    for (std::size_t k = 0; k < list.lines.size(); k += 97)
+        list.lines[k].first += std::string(padding(rng), 'x');
+    list.lines[30000].second = std::string(3 << 20, 'L');
+    std::string text = list.text();
+    ASSERT_GT(text.size(), std::size_t(6) << 20);
+    text.pop_back();
+    expectMatchesModel(readNetwork(dir, text), list);
 }
 
 TEST_F(NetworkReaderTest, GetNameReturnsBytesOrEmpty)
@@ -159,8 +181,11 @@ TEST_F(NetworkReaderTest, GetNameReturnsBytesOrEmpty)
     EXPECT_EQ(net.getName(2), "");
     // Asking for an absent index must not disturb the real names.
     EXPECT_EQ(net.getName(0), odd);
-    EXPECT_EQ(net.nameToId.size(), 2u);
-    EXPECT_EQ(net.nameToId.at(odd), 0);
+    EXPECT_EQ(net.names.size(), 2);
+    EXPECT_EQ(net.findNode(odd), 0);
+    EXPECT_EQ(net.nameOf(1), "x y");
+    EXPECT_THROW(net.nameOf(2), std::out_of_range);
+    EXPECT_THROW(net.nameOf(-1), std::out_of_range);
 }
 
 TEST(NetworkRecordTest, DefaultNetworkIsEmpty)
@@ -168,8 +193,9 @@ TEST(NetworkRecordTest, DefaultNetworkIsEmpty)
     Network net;
     EXPECT_EQ(net.nodeCount, 0);
     EXPECT_EQ(net.edgeCount, 0);
-    EXPECT_TRUE(net.nameToId.empty());
-    EXPECT_TRUE(net.idToName.empty());
+    EXPECT_TRUE(net.names.empty());
+    EXPECT_EQ(net.findNode(""), -1);
+    EXPECT_EQ(net.getName(0), "");
     EXPECT_TRUE(net.fileName.empty());
 }
 
@@ -181,12 +207,10 @@ TEST_F(NetworkReaderTest, CopySharesArraysButOwnsMaps)
     copy.nodeWeight[1] = 2.5f;
     EXPECT_EQ(source.nodeWeight[1], 2.5f);
 
-    copy.nameToId["Z"];
-    copy.getName(-1);
-    EXPECT_EQ(copy.nameToId.size(), 4u);
-    EXPECT_EQ(source.nameToId.size(), 3u);
-    EXPECT_EQ(source.nameToId.count("Z"), 0u);
-    EXPECT_EQ(source.idToName.count(-1), 0u);
+    EXPECT_EQ(copy.names.add("Z"), 3);
+    EXPECT_EQ(copy.findNode("Z"), 3);
+    EXPECT_EQ(source.names.size(), 3);
+    EXPECT_EQ(source.findNode("Z"), -1);
 }
 
 // The run reduces its own networks after handing copies on; the copies must
@@ -211,7 +235,9 @@ TEST_F(NetworkReaderTest, AssignmentSharesSourceAndLeavesFormerPartner)
     EXPECT_EQ(target.nodeCount, 3);
     EXPECT_EQ(target.edgeCount, 2);
     EXPECT_EQ(target.fileName, source.fileName);
-    EXPECT_EQ(target.nameToId, source.nameToId);
+    for (int i = 0; i < source.nodeCount; ++i)
+        EXPECT_EQ(target.nameOf(i), source.nameOf(i));
+    EXPECT_EQ(target.findNode("P"), -1);
 
     target.nodeWeight[0] = 7.0f;
     EXPECT_EQ(source.nodeWeight[0], 7.0f);
@@ -219,8 +245,8 @@ TEST_F(NetworkReaderTest, AssignmentSharesSourceAndLeavesFormerPartner)
     EXPECT_EQ(formerPartner.nodeCount, 2);
     EXPECT_EQ(formerPartner.getName(1), "Q");
 
-    target.nameToId.erase("A");
-    EXPECT_EQ(source.nameToId.count("A"), 1u);
+    target.names.add("Q");
+    EXPECT_EQ(source.findNode("Q"), -1);
 }
 
 TEST_F(NetworkReaderTest, StartsSkeletonStateFromAdjacency)

@@ -81,8 +81,10 @@ TEST_F(SimilarityFileTest, NormalisesByLargestScore)
 TEST_F(SimilarityFileTest, UnknownNamesAreNotAddedToNetworks)
 {
     Alignment a = loaded("Z\tX1\t1\nA1\tY\t1\n");
-    EXPECT_EQ(a.g1.nameToId.size(), 2u);
-    EXPECT_EQ(a.g2.nameToId.size(), 3u);
+    EXPECT_EQ(a.g1.names.size(), 2);
+    EXPECT_EQ(a.g2.names.size(), 3);
+    EXPECT_EQ(a.g1.findNode("Z"), -1);
+    EXPECT_EQ(a.g2.findNode("Y"), -1);
 }
 
 TEST_F(SimilarityFileTest, UnreadableFileThrows)

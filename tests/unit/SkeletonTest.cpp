@@ -223,9 +223,9 @@ TEST_F(SkeletonTest, LongTailAgainstAndAlongItsOrder)
             SCOPED_TRACE("limit " + std::to_string(limit));
             Network net = reduce(*content, limit);
             ASSERT_EQ(net.nodeCount, tail + 3);
-            const int t0 = net.nameToId.at("T0"), t1 = net.nameToId.at("T1"), t2 = net.nameToId.at("T2");
+            const int t0 = net.findNode("T0"), t1 = net.findNode("T1"), t2 = net.findNode("T2");
             for (int k = 1; k <= tail; ++k) {
-                const int p = net.nameToId.at("P" + std::to_string(k));
+                const int p = net.findNode("P" + std::to_string(k));
                 ASSERT_EQ(net.nodeWeight[p], static_cast<float>(tail - k)) << "P" << k;
                 ASSERT_EQ(net.removed[p], 1);
             }
@@ -267,8 +267,8 @@ TEST_F(SkeletonTest, LongPathAgainstAndAlongItsOrder)
     ASSERT_EQ(inward.nodeCount, 2 * half + 1);
     for (int k = 1; k <= half; ++k) {
         // L<half> and R<half> are the ends: distance from the nearer end.
-        ASSERT_EQ(inward.nodeWeight[inward.nameToId.at(name('L', k))], static_cast<float>(half - k)) << k;
-        ASSERT_EQ(inward.nodeWeight[inward.nameToId.at(name('R', k))], static_cast<float>(half - k)) << k;
+        ASSERT_EQ(inward.nodeWeight[inward.findNode(name('L', k))], static_cast<float>(half - k)) << k;
+        ASSERT_EQ(inward.nodeWeight[inward.findNode(name('R', k))], static_cast<float>(half - k)) << k;
     }
     EXPECT_EQ(inward.nodeWeight[0], static_cast<float>(2 * half));
     expectAllRemoved(inward, true);

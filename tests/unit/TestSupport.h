@@ -99,8 +99,8 @@ struct EdgeList {
     {
         std::vector<std::vector<bool>> adj(net.nodeCount, std::vector<bool>(net.nodeCount, false));
         for (const auto& line : lines) {
-            const int u = net.nameToId.at(line.first);
-            const int v = net.nameToId.at(line.second);
+            const int u = net.findNode(line.first);
+            const int v = net.findNode(line.second);
             adj[u][v] = adj[v][u] = true;
         }
         return adj;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <istream>
+
+class NetworkBuilder;
+
+// What makes an edge-list line unusable, in the order the line is tested.
+enum class EdgeListFault { None, NoFirstNode, NoSecondNode };
+
+// Hands every line's two names, and the edge between them, to `builder`,
+// stopping at the first unusable line. Reads the stream in large blocks and
+// splits them in place, so the cost is one pass over the bytes plus a name
+// look-up per field. A failed read throws the stream's exception.
+EdgeListFault readEdgeList(std::istream& in, NetworkBuilder& builder);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "NodeNames.h"
+
+class Network;
+
+// What every network reader hands over: the node names in index order and
+// the edges between indices, as the file gives them (repeats, both orders
+// and self-loops allowed). `build` turns them into the network's names,
+// ascending duplicate-free rows, degrees and counts. Cost: O(n + m) memory
+// and O(n + m log d) time for m edges and largest degree d.
+class NetworkBuilder {
+public:
+    // The index of `name`; a name not seen before gets the next index.
+    int addName(std::string_view name) { return names.add(name); }
+    int nodeCount() const { return names.size(); }
+    // Both ends must be indices already given out.
+    void addEdge(int u, int v) { edges.push_back({u, v}); }
+
+    // Fills the names, `neighbors`, `degree`, `nodeCount` and `edgeCount` of
+    // `network`; the builder is left empty.
+    void build(Network& network);
+
+private:
+    struct Edge {
+        int u;
+        int v;
+    };
+
+    NodeNames names;
+    std::vector<Edge> edges;
+};

@@ -1,0 +1,90 @@
+#include "NodeNames.h"
+
+#include <cstring>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t value)
+{
+    value ^= value >> 32;
+    value *= 0xD6E8FEB86659FD93ULL;
+    value ^= value >> 32;
+    return value;
+}
+
+}  // namespace
+
+// Eight bytes at a time, each word folded in by a multiply and a shift, and
+// the length last so that names padded with zero bytes differ.
+std::uint32_t NodeNames::hashOf(std::string_view name)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+    const char* at = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        h = mix(h ^ word) * 0x9E3779B97F4A7C15ULL;
+    }
+    std::uint64_t tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, at, left);
+    h = mix(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56));
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::size_t NodeNames::slotOf(std::string_view name, std::uint32_t hash) const
+{
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = probeStart(hash);; at = (at + 1) & mask) {
+        const Slot& slot = slots[at];
+        if (slot.id < 0 || (slot.hash == hash && names[static_cast<std::size_t>(slot.id)] == name))
+            return at;
+    }
+}
+
+int NodeNames::find(std::string_view name) const
+{
+    if (names.empty())
+        return -1;
+    return slots[slotOf(name, hashOf(name))].id;
+}
+
+int NodeNames::add(std::string_view name)
+{
+    // At most half the slots are taken, so a probe ends soon.
+    if ((names.size() + 1) * 2 > slots.size())
+        rehash(slots.empty() ? 16 : slots.size() * 2);
+    const std::uint32_t hash = hashOf(name);
+    Slot& slot = slots[slotOf(name, hash)];
+    if (slot.id >= 0)
+        return slot.id;
+    slot = Slot{hash, static_cast<std::int32_t>(names.size())};
+    names.emplace_back(name);
+    return slot.id;
+}
+
+void NodeNames::reserve(std::size_t count)
+{
+    std::size_t slotCount = 16;
+    while (slotCount < count * 2)
+        slotCount *= 2;
+    if (slotCount > slots.size())
+        rehash(slotCount);
+    names.reserve(count);
+}
+
+void NodeNames::rehash(std::size_t slotCount)
+{
+    std::vector<Slot> old(slotCount, Slot{0, -1});
+    old.swap(slots);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.id < 0)
+            continue;
+        std::size_t at = probeStart(slot.hash);
+        while (slots[at].id >= 0)
+            at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The names of a network's nodes: the name of each index, in index order,
+// and a hashed index from name to index (open addressing, linear probing,
+// each slot holding an index and its name's hash). Names are compared byte
+// for byte. Cost: O(length) expected per look-up or addition; memory, the
+// names plus 8 bytes per slot at one slot per 0.25 to 0.5 names.
+class NodeNames {
+public:
+    // The index of `name`, which gets the next index when it is new.
+    int add(std::string_view name);
+    // The index of `name`, or -1 when there is none.
+    int find(std::string_view name) const;
+
+    const std::string& nameOf(int id) const { return names[static_cast<std::size_t>(id)]; }
+    bool holds(int id) const { return id >= 0 && static_cast<std::size_t>(id) < names.size(); }
+    int size() const { return static_cast<int>(names.size()); }
+    bool empty() const { return names.empty(); }
+
+    // Makes room for `count` names without rehashing.
+    void reserve(std::size_t count);
+
+private:
+    struct Slot {
+        std::uint32_t hash;
+        std::int32_t id;  // -1 for an empty slot
+    };
+
+    static std::uint32_t hashOf(std::string_view name);
+    std::size_t probeStart(std::uint32_t hash) const { return hash & (slots.size() - 1); }
+    // The slot holding `name`, or the empty slot where it would go.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+    void rehash(std::size_t slotCount);
+
+    std::vector<std::string> names;
+    std::vector<Slot> slots;
+};

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "NodeNames.h"
+
+namespace {
+
+TEST(NodeNamesTest, EmptyTableFindsNothing)
+{
+    NodeNames names;
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names.find(""), -1);
+    EXPECT_EQ(names.find("A"), -1);
+    EXPECT_FALSE(names.holds(0));
+    EXPECT_FALSE(names.holds(-1));
+}
+
+TEST(NodeNamesTest, IndicesFollowFirstAddition)
+{
+    NodeNames names;
+    EXPECT_EQ(names.add("B"), 0);
+    EXPECT_EQ(names.add("A"), 1);
+    EXPECT_EQ(names.add("B"), 0);
+    EXPECT_EQ(names.add("a"), 2);
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_EQ(names.nameOf(1), "A");
+    EXPECT_EQ(names.find("b"), -1);
+}
+
+// Names that differ only in length, in zero bytes or in their last byte
+// must stay apart however they hash.
+TEST(NodeNamesTest, KeepsNearlyEqualNamesApart)
+{
+    NodeNames names;
+    const std::string zero(1, '\0');
+    const std::string cases[] = {"x", "x" + zero, "x" + zero + zero, zero, zero + zero, "12345678",
+                                 "12345678" + zero, "123456789", "123456780", std::string(64, 'q'),
+                                 std::string(65, 'q')};
+    for (int k = 0; k < static_cast<int>(std::size(cases)); ++k)
+        EXPECT_EQ(names.add(cases[k]), k);
+    for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+        EXPECT_EQ(names.find(cases[k]), k);
+        EXPECT_EQ(names.nameOf(k), cases[k]);
+    }
+}
+
+// Many random names, repeats included, across several growths of the table,
+// checked against an ordered map filled the plain way.
+TEST(NodeNamesTest, MatchesOrderedMapOnRandomNames)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> length(1, 20);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> pick(0, 1);
+    NodeNames names;
+    std::map<std::string, int> model;
+    std::vector<std::string> added;
+    for (int k = 0; k < 50000; ++k) {
+        std::string name;
+        if (!added.empty() && pick(rng) == 0) {
+            name = added[std::uniform_int_distribution<std::size_t>(0, added.size() - 1)(rng)];
+        } else {
+            name.resize(length(rng));
+            for (char& c : name)
+                c = static_cast<char>(byte(rng) % 4 + 'a');
+        }
+        const auto entry = model.emplace(name, static_cast<int>(model.size()));
+        if (entry.second)
+            added.push_back(name);
+        ASSERT_EQ(names.add(name), entry.first->second) << name;
+    }
+    ASSERT_EQ(names.size(), static_cast<int>(model.size()));
+    for (const auto& entry : model) {
+        ASSERT_EQ(names.find(entry.first), entry.second);
+        ASSERT_EQ(names.nameOf(entry.second), entry.first);
+    }
+    EXPECT_EQ(names.find("not-a-name"), -1);
+}
+
+TEST(NodeNamesTest, CopyIsIndependent)
+{
+    NodeNames source;
+    source.add("A");
+    NodeNames copy = source;
+    copy.add("B");
+    EXPECT_EQ(source.find("B"), -1);
+    EXPECT_EQ(copy.find("A"), 0);
+    EXPECT_EQ(copy.find("B"), 1);
+}
+
+}  // namespace

@@ -190,10 +190,13 @@ float Alignment::getEC()
     return static_cast<float>(countConservedEntries(0)) / static_cast<float>(2 * m);
 }
 
-float Alignment::getS3()
+int Alignment::countConservedEdges() const
 {
-    const int m = std::min(g1.edgeCount, g2.edgeCount);
-    const int conserved = countConservedEntries(0) / 2;
+    return countConservedEntries(0) / 2;
+}
+
+int Alignment::countInducedEdges() const
+{
     std::vector<char> isPartner(g2.nodeCount, 0);
     for (int partner : mapping)
         if (partner != -1)
@@ -205,7 +208,14 @@ float Alignment::getS3()
         for (int w : g2.neighbors[mapping[u]])
             inducedEntries += isPartner[w];
     }
-    const int induced = inducedEntries / 2;
+    return inducedEntries / 2;
+}
+
+float Alignment::getS3()
+{
+    const int m = std::min(g1.edgeCount, g2.edgeCount);
+    const int conserved = countConservedEdges();
+    const int induced = countInducedEdges();
     const float denominator = (static_cast<float>(m) + static_cast<float>(induced)) - static_cast<float>(conserved);
     if (denominator == 0)
         return 0;

@@ -33,6 +33,10 @@ public:
     int getCCCE();
     float getEC();
     float getS3();
+    // The two counts behind S3: conserved g1 edges, and g2 edges whose two
+    // ends are both partners; each is its neighbour entries halved.
+    int countConservedEdges() const;
+    int countInducedEdges() const;
 
     // Both throw std::runtime_error when the file cannot be written.
     void outputEvaluation(std::string outputPrefix);

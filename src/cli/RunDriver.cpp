@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Alignment.h"
+#include "AlignmentMeasures.h"
+#include "AlignmentScoring.h"
 #include "CommandLine.h"
 #include "Network.h"
 
@@ -33,11 +35,20 @@ int alignNetworks(Network first, Network second, const CommandLine& options, cha
             throw std::invalid_argument("a similarity file is needed unless -a is 1");
         alignment.readblast(run.similarityFile);
     }
+    // Read before aligning, the long part of the run, so that a faulty
+    // truth file stops the run early.
+    std::vector<int> truth;
+    const bool hasTruth = !options.truthFile.empty();
+    if (hasTruth && !readMappingOrReport(options.truthFile, alignment, truth))
+        return 1;
     alignment.align(run.lambda, run.alpha);
 
     const std::string stem = resultStem(options, argv);
     alignment.outputEvaluation(stem);
     alignment.outputAlignment(stem);
+    if (hasTruth)
+        printReport(std::cout, measureAlignment(alignment, &truth, run.alpha != 1),
+                    "Scores of the alignment in " + stem + ".alignment");
     return 0;
 }
 
@@ -57,6 +68,8 @@ int runTessarel(int argc, char** argv)
 
         Network first(argv[1]);
         Network second(argv[2]);
+        if (options.evaluatesFile())
+            return scoreAlignmentFile(std::move(first), std::move(second), options, resultStem(options, argv));
         return alignNetworks(std::move(first), std::move(second), options, argv);
     } catch (const std::exception&) {
         std::cout << "Error in arguments or input files!" << std::endl;

@@ -34,7 +34,8 @@ public:
     float getEC();
     float getS3();
 
-    // Both throw std::runtime_error when the file cannot be written.
+    // Both throw ResultFileError, naming the file, when it cannot be
+    // created or written.
     void outputEvaluation(std::string outputPrefix);
     void outputAlignment(std::string outputPrefix);
 

@@ -9,6 +9,9 @@
 #include "Alignment.h"
 #include "CommandLine.h"
 #include "Network.h"
+#include "OutputPrefix.h"
+#include "ResultFileError.h"
+#include "Usage.h"
 
 namespace {
 
@@ -45,19 +48,30 @@ int alignNetworks(Network first, Network second, const CommandLine& options, cha
 
 int runTessarel(int argc, char** argv)
 {
+    CommandLine options;
     try {
+        if (printInformation(argc, argv, std::cout))
+            return 0;
         if (argc < 3) {
             std::cout << "There should be two files as input!" << std::endl;
             return 255;
         }
-        CommandLine options;
         if (!readCommandLine(argc, argv, options))
+            return 255;
+        if (!options.outputPrefix.empty() && !checkOutputDirectory(options.outputPrefix))
             return 255;
         std::cout << "\n=============== Tessarel ==================\n" << std::flush;
 
         Network first(argv[1]);
         Network second(argv[2]);
         return alignNetworks(std::move(first), std::move(second), options, argv);
+    } catch (const ResultFileError& error) {
+        // Without --output the message stays the one scripts already know.
+        if (options.outputPrefix.empty())
+            std::cout << "Error in arguments or input files!" << std::endl;
+        else
+            std::cout << "Error : " << error.what() << std::endl;
+        return 255;
     } catch (const std::exception&) {
         std::cout << "Error in arguments or input files!" << std::endl;
         return 255;

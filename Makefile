@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test soak bench clean
+.PHONY: all build run test soak bench install clean
 
 all: build
 
@@ -41,6 +41,12 @@ bench:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel tessarel_reference
 	BENCH_RUNS_DIR="$(abspath $(BUILD_DIR))/bench-runs" bash bench/run_bench.sh \
 	  $(BUILD_DIR)/tessarel $(BUILD_DIR)/tests/reference/tessarel_reference $(BENCH_ARGS)
+
+# Installs bin/tessarel and share/man/man1/tessarel.1 under PREFIX.
+PREFIX ?= /usr/local
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD_DIR)

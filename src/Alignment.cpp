@@ -12,6 +12,7 @@
 #include "GreedyAligner.h"
 #include "InputFile.h"
 #include "OpenHashMap.h"
+#include "ResultFileError.h"
 
 Alignment::Alignment(Network first, Network second)
 {
@@ -228,7 +229,7 @@ std::ofstream createResultFile(const std::string& path)
 {
     std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out.is_open())
-        throw std::runtime_error("cannot create " + path);
+        throw ResultFileError("cannot create result file " + path);
     return out;
 }
 
@@ -236,7 +237,7 @@ void finishResultFile(std::ofstream& out, const std::string& path)
 {
     out.close();
     if (out.fail())
-        throw std::runtime_error("cannot write " + path);
+        throw ResultFileError("cannot write result file " + path);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ public:
     int countConservedEdges() const;
     int countInducedEdges() const;
 
-    // Both throw std::runtime_error when the file cannot be written.
+    // Both throw ResultFileError, naming the file, when it cannot be
+    // created or written.
     void outputEvaluation(std::string outputPrefix);
     void outputAlignment(std::string outputPrefix);
 

@@ -44,6 +44,16 @@ bool readPath(const char* option, const char* value, std::string& path)
     return true;
 }
 
+// A stem ending in '/' would name hidden files ".eval" and ".alignment"
+// inside a directory, which is never what was meant.
+bool readOutputPrefix(const char* value, std::string& prefix)
+{
+    const std::string_view text(value);
+    if (!text.empty() && text.back() == '/')
+        return rejectValue("--output", "a file name stem, not a directory");
+    return readPath("--output", value, prefix);
+}
+
 bool readObjective(const char* value, Objective& objective)
 {
     const std::string_view word(value);
@@ -68,7 +78,7 @@ LongWord readLongOption(std::string_view word, const char* value, CommandLine& o
     if (word == "--truth")
         return verdict(readPath("--truth", value, options.truthFile));
     if (word == "--output")
-        return verdict(readPath("--output", value, options.outputPrefix));
+        return verdict(readOutputPrefix(value, options.outputPrefix));
     if (word == "--start")
         return verdict(readPath("--start", value, options.startFile));
     if (word == "--objective")

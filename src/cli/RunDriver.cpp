@@ -11,6 +11,9 @@
 #include "AlignmentScoring.h"
 #include "CommandLine.h"
 #include "Network.h"
+#include "OutputPrefix.h"
+#include "ResultFileError.h"
+#include "Usage.h"
 
 namespace {
 
@@ -56,13 +59,17 @@ int alignNetworks(Network first, Network second, const CommandLine& options, cha
 
 int runTessarel(int argc, char** argv)
 {
+    CommandLine options;
     try {
+        if (printInformation(argc, argv, std::cout))
+            return 0;
         if (argc < 3) {
             std::cout << "There should be two files as input!" << std::endl;
             return 255;
         }
-        CommandLine options;
         if (!readCommandLine(argc, argv, options))
+            return 255;
+        if (!options.outputPrefix.empty() && !checkOutputDirectory(options.outputPrefix))
             return 255;
         std::cout << "\n=============== Tessarel ==================\n" << std::flush;
 
@@ -71,6 +78,13 @@ int runTessarel(int argc, char** argv)
         if (options.evaluatesFile())
             return scoreAlignmentFile(std::move(first), std::move(second), options, resultStem(options, argv));
         return alignNetworks(std::move(first), std::move(second), options, argv);
+    } catch (const ResultFileError& error) {
+        // Without --output the message stays the one scripts already know.
+        if (options.outputPrefix.empty())
+            std::cout << "Error in arguments or input files!" << std::endl;
+        else
+            std::cout << "Error : " << error.what() << std::endl;
+        return 255;
     } catch (const std::exception&) {
         std::cout << "Error in arguments or input files!" << std::endl;
         return 255;

@@ -25,6 +25,26 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
+std::string modeName(StandardOutput output)
+{
+    switch (output) {
+    case StandardOutput::ClosedPipe:
+        return "ClosedPipe";
+    case StandardOutput::PipeClosedAfterFirstLine:
+        return "PipeClosedAfterFirstLine";
+    case StandardOutput::FullDevice:
+        return "FullDevice";
+    case StandardOutput::Captured:
+        break;
+    }
+    return "Captured";
+}
+
+void PrintTo(StandardOutput output, std::ostream* os)
+{
+    *os << modeName(output);
+}
+
 std::string toolPath()
 {
     return TESSAREL_EXECUTABLE;
@@ -106,7 +126,7 @@ void setCloseOnExec(int fd)
 
 }  // namespace
 
-RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& limits) const
+RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& limits, StandardOutput output) const
 {
     const std::string program = toolPath();
     // Everything the child needs is prepared before fork: after it only
@@ -125,13 +145,33 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& li
         throw std::runtime_error("pipe failed");
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
         setCloseOnExec(fd);
+    // The child's stdout: the pipe's write end, or /dev/full.
+    int childOut = outPipe[1];
+    if (output == StandardOutput::FullDevice) {
+        childOut = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (childOut < 0)
+            throw std::runtime_error("cannot open /dev/full");
+    }
+    // Without a reader from the start, every write the child makes fails.
+    const bool readsOut = output == StandardOutput::Captured || output == StandardOutput::PipeClosedAfterFirstLine;
+    if (!readsOut) {
+        close(outPipe[0]);
+        outPipe[0] = -1;
+    }
 
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         const int devNull = open("/dev/null", O_RDONLY);
-        if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0)
+        if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(childOut, 1) < 0 || dup2(errPipe[1], 2) < 0)
+            _exit(126);
+        // An ignored SIGPIPE would survive exec and hide what a shell user
+        // sees, so the child starts from the default action.
+        struct sigaction defaultAction;
+        std::memset(&defaultAction, 0, sizeof defaultAction);
+        defaultAction.sa_handler = SIG_DFL;
+        if (sigaction(SIGPIPE, &defaultAction, nullptr) != 0)
             _exit(126);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
@@ -147,13 +187,15 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& li
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    if (childOut != outPipe[1])
+        close(childOut);
 
     RunResult result;
     // Both pipes are drained together: a child that fills one while the
     // harness blocks on the other would never finish.
     struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int openPipes = 2;
+    int openPipes = readsOut ? 2 : 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeoutSeconds);
     char chunk[65536];
     while (openPipes > 0) {
@@ -174,7 +216,15 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& li
             const ssize_t got = ::read(fds[k].fd, chunk, sizeof chunk);
             if (got > 0) {
                 sinks[k]->append(chunk, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
+            }
+            const bool readerLeaves = k == 0 && output == StandardOutput::PipeClosedAfterFirstLine &&
+                                      result.out.find('\n') != std::string::npos;
+            if (readerLeaves) {
+                result.out.erase(result.out.find('\n') + 1);
+                close(fds[k].fd);
+                fds[k].fd = -1;
+                --openPipes;
+            } else if (got == 0 || (got < 0 && errno != EINTR)) {
                 close(fds[k].fd);
                 fds[k].fd = -1;
                 --openPipes;

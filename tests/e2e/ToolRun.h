@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,19 @@ struct RunLimits {
     std::size_t addressSpaceBytes = 0;
     int timeoutSeconds = 60;
 };
+
+// Where the child's standard output goes. Except for Captured, nothing of it
+// reaches RunResult::out.
+enum class StandardOutput {
+    Captured,
+    ClosedPipe,             // a pipe whose reader is gone before the start
+    PipeClosedAfterFirstLine,  // like `| head -n 1`
+    FullDevice,             // /dev/full: every write fails with ENOSPC
+};
+
+// The mode's name, for test names; PrintTo lets failure messages use it.
+std::string modeName(StandardOutput output);
+void PrintTo(StandardOutput output, std::ostream* os);
 
 // Path of the executable under test, fixed at build time.
 std::string toolPath();
@@ -54,8 +68,10 @@ public:
     bool exists(const std::string& relative) const;
 
     // Runs tessarel with `args` (argv[1] onwards) and this directory as its
-    // working directory; stdin is /dev/null.
-    RunResult run(const std::vector<std::string>& args, const RunLimits& limits = {}) const;
+    // working directory; stdin is /dev/null. SIGPIPE starts at its default
+    // action, as from a shell, whatever the test process does with it.
+    RunResult run(const std::vector<std::string>& args, const RunLimits& limits = {},
+                  StandardOutput output = StandardOutput::Captured) const;
 
 private:
     std::string root;

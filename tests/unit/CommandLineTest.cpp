@@ -112,6 +112,8 @@ TEST(CommandLineTest, RejectsBadValuesWithOneLineNamingTheOption)
         {{"--threads", "0"}, "--threads"},
         {{"--threads", "257"}, "--threads"},
         {{"--output", ""}, "--output"},
+        {{"--output", "results/"}, "--output"},
+        {{"--output", "/"}, "--output"},
         {{"--evaluate", ""}, "--evaluate"},
         // The first rejection ends the reading, long or short.
         {{"--seed", "x", "-l", "5"}, "--seed"},

@@ -4,18 +4,22 @@
 
 namespace {
 
-std::uint64_t mix(std::uint64_t value)
+// Every input bit reaches every output bit (the finaliser of MurmurHash3).
+std::uint64_t avalanche(std::uint64_t value)
 {
-    value ^= value >> 32;
-    value *= 0xD6E8FEB86659FD93ULL;
-    value ^= value >> 32;
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDULL;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53ULL;
+    value ^= value >> 33;
     return value;
 }
 
 }  // namespace
 
-// Eight bytes at a time, each word folded in by a multiply and a shift, and
-// the length last so that names padded with zero bytes differ.
+// Eight bytes at a time, each word folded in by a multiply, and the length
+// last so that names padded with zero bytes differ. The table takes the low
+// bits of the result, so the whole state is avalanched into them.
 std::uint32_t NodeNames::hashOf(std::string_view name)
 {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL;
@@ -24,13 +28,13 @@ std::uint32_t NodeNames::hashOf(std::string_view name)
     for (; left >= 8; left -= 8, at += 8) {
         std::uint64_t word;
         std::memcpy(&word, at, 8);
-        h = mix(h ^ word) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
     }
     std::uint64_t tail = 0;
     if (left > 0)
         std::memcpy(&tail, at, left);
-    h = mix(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56));
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return static_cast<std::uint32_t>(avalanche(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56)));
 }
 
 std::size_t NodeNames::slotOf(std::string_view name, std::uint32_t hash) const

@@ -1,5 +1,6 @@
 #include "NodeNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -56,16 +57,58 @@ int NodeNames::find(std::string_view name) const
 
 int NodeNames::add(std::string_view name)
 {
+    return add(name, hashOf(name));
+}
+
+int NodeNames::add(std::string_view name, std::uint32_t hash)
+{
     // At most half the slots are taken, so a probe ends soon.
     if ((names.size() + 1) * 2 > slots.size())
         rehash(slots.empty() ? 16 : slots.size() * 2);
-    const std::uint32_t hash = hashOf(name);
     Slot& slot = slots[slotOf(name, hash)];
     if (slot.id >= 0)
         return slot.id;
     slot = Slot{hash, static_cast<std::int32_t>(names.size())};
     names.emplace_back(name);
     return slot.id;
+}
+
+void NodeNames::prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        hashes[k] = hashOf(batch[k]);
+        if (!slots.empty())
+            __builtin_prefetch(&slots[probeStart(hashes[k])]);
+    }
+    if (slots.empty())
+        return;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Slot& slot = slots[probeStart(hashes[k])];
+        if (slot.id >= 0)
+            __builtin_prefetch(&names[static_cast<std::size_t>(slot.id)]);
+    }
+}
+
+void NodeNames::addAll(const std::string_view* batch, std::size_t count, int* ids)
+{
+    std::uint32_t hashes[batchLimit];
+    for (std::size_t done = 0; done < count; done += batchLimit) {
+        const std::size_t part = std::min(batchLimit, count - done);
+        prefetch(batch + done, part, hashes);
+        for (std::size_t k = 0; k < part; ++k)
+            ids[done + k] = add(batch[done + k], hashes[k]);
+    }
+}
+
+void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* ids) const
+{
+    std::uint32_t hashes[batchLimit];
+    for (std::size_t done = 0; done < count; done += batchLimit) {
+        const std::size_t part = std::min(batchLimit, count - done);
+        prefetch(batch + done, part, hashes);
+        for (std::size_t k = 0; k < part; ++k)
+            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], hashes[k])].id;
+    }
 }
 
 void NodeNames::reserve(std::size_t count)

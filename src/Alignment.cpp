@@ -264,13 +264,15 @@ void Alignment::outputAlignment(std::string outputPrefix)
 {
     const std::string path = outputPrefix + ".alignment";
     std::ofstream out = createResultFile(path);
+    const std::string none;
+    // One flush at the close: a flush per line cost more than the writing.
     for (int i = 0; i < g1.nodeCount; ++i) {
-        const std::string own = g1.getName(i);
-        const std::string partner = g2.getName(mapping[i]);
+        const std::string& own = g1.nameOf(i);
+        const std::string& partner = g2.names.holds(mapping[i]) ? g2.nameOf(mapping[i]) : none;
         if (swapped)
-            out << partner << ' ' << own << std::endl;
+            out << partner << ' ' << own << '\n';
         else
-            out << own << ' ' << partner << std::endl;
+            out << own << ' ' << partner << '\n';
     }
     finishResultFile(out, path);
 }

@@ -30,9 +30,14 @@ void FreeNodeIndex::remove(int node)
     int t = leaves + node;
     smallest[t] = INT_MAX;
     largest[t] = -1;
+    // Above the first subtree whose bounds stay as they were, none change.
     for (t /= 2; t >= 1; t /= 2) {
-        smallest[t] = std::min(smallest[2 * t], smallest[2 * t + 1]);
-        largest[t] = std::max(largest[2 * t], largest[2 * t + 1]);
+        const int newSmallest = std::min(smallest[2 * t], smallest[2 * t + 1]);
+        const int newLargest = std::max(largest[2 * t], largest[2 * t + 1]);
+        if (newSmallest == smallest[t] && newLargest == largest[t])
+            break;
+        smallest[t] = newSmallest;
+        largest[t] = newLargest;
     }
 }
 

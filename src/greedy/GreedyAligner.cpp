@@ -171,6 +171,10 @@ bool GreedyAligner::importanceOnlyExtreme(const ScanRule& rule, bool highest, Pa
     if (rising) {
         rowCut = {firstPassing(rows), true};
         columnCut = {firstPassing(columns), true};
+        // Without a passing free column no pair passes, and trying every
+        // passing row in vain would cost a walk over all of them.
+        if (columns.free.firstFrom(0, columnCut) < 0)
+            return false;
         rowsToTry = rowCut;
     } else {
         rowCut = {lastPassing(rows), false};
@@ -337,7 +341,8 @@ void GreedyAligner::alignPair(int row, int column)
 // takes the lowest free degree-one neighbour of its partner.
 void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
 {
-    std::vector<int> leaves1, leaves2;
+    leaves1.clear();
+    leaves2.clear();
     for (int u : g1.neighbors[seed.row])
         if (!aligned1[u] && g1.degree[u] == 1)
             leaves1.push_back(u);
@@ -354,7 +359,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    std::vector<int> freeColumns;
+    freeColumns.clear();
     for (int v : g2.neighbors[seed.column])
         if (!aligned2[v])
             freeColumns.push_back(v);

@@ -85,4 +85,6 @@ private:
     RankedSide rows;
     RankedSide columns;
     RaisedScores raised;
+    // Scratch lists of one pass, kept to spare an allocation per pass.
+    std::vector<int> leaves1, leaves2, freeColumns;
 };

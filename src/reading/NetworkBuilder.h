@@ -16,6 +16,9 @@ class NetworkBuilder {
 public:
     // The index of `name`; a name not seen before gets the next index.
     int addName(std::string_view name) { return names.add(name); }
+    // addName for each of `count` names in turn, their indices written to
+    // `ids`; faster than one by one on large networks.
+    void addNames(const std::string_view* batch, std::size_t count, int* ids) { names.addAll(batch, count, ids); }
     int nodeCount() const { return names.size(); }
     // Both ends must be indices already given out.
     void addEdge(int u, int v) { edges.push_back({u, v}); }

@@ -5,12 +5,14 @@
 #include "Network.h"
 
 Skeleton::Skeleton(Network& network, int highestLevel)
-    : network(network), highestLevel(std::max(highestLevel, 1)), atDegree(this->highestLevel + 1)
+    : network(network),
+      highestLevel(std::max(highestLevel, 1)),
+      atDegree(this->highestLevel + 1, IndexSet(network.nodeCount))
 {
     for (int i = 0; i < network.nodeCount; ++i) {
         const int remaining = network.remainingDegree[i];
         if (remaining >= 1 && remaining <= this->highestLevel)
-            atDegree[remaining].insert(atDegree[remaining].end(), i);
+            atDegree[remaining].insert(i);
         else if (remaining <= 0 && network.removed[i] == 0)
             exhausted.push_back(i);
     }
@@ -70,22 +72,16 @@ void Skeleton::removeDeg(int d)
 // one ahead of it is met in this pass: the order of a scan by index.
 void Skeleton::passAtDegreeOne()
 {
-    std::set<int>& ones = atDegree[1];
-    int cursor = -1;
-    for (auto next = ones.upper_bound(cursor); next != ones.end(); next = ones.upper_bound(cursor)) {
-        cursor = *next;
-        removeAsLeaf(cursor);
-    }
+    const IndexSet& ones = atDegree[1];
+    for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1))
+        removeAsLeaf(next);
 }
 
 void Skeleton::passAtLevel(int level)
 {
-    std::set<int>& nodes = atDegree[level];
-    int cursor = -1;
-    for (auto next = nodes.upper_bound(cursor); next != nodes.end(); next = nodes.upper_bound(cursor)) {
-        cursor = *next;
-        removeAtLevel(cursor, level);
-    }
+    const IndexSet& nodes = atDegree[level];
+    for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1))
+        removeAtLevel(next, level);
 }
 
 void Skeleton::removeAsLeaf(int i)

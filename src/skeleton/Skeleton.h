@@ -1,18 +1,19 @@
 #pragma once
 
-#include <set>
 #include <vector>
+
+#include "IndexSet.h"
 
 class Network;
 
 // The degree-by-degree removal on one network. Rather than rescanning every
 // node for each pass and each choice of level, it keeps the nodes of each
-// tracked remaining degree in an ordered set; a pass walks its set upward
-// from the last node processed, which visits exactly the nodes a full scan
-// in index order would process, in the same order, so every float addition
-// happens as in that scan. Cost: O((n + m) log n) for all levels together
-// (m the input edges) plus O(d) per choice of level, and O(n) memory beside
-// the pairs that removals add to the weights.
+// tracked remaining degree in an IndexSet; a pass walks its set upward from
+// the last node processed, which visits exactly the nodes a full scan in
+// index order would process, in the same order, so every float addition
+// happens as in that scan. Cost: O((n + m) log64 n) for all levels together
+// (m the input edges) plus O(d) per choice of level, beside the pairs that
+// removals add to the weights; memory n / 8 bytes per level in use.
 class Skeleton {
 public:
     // Tracks remaining degrees from 1 to `highestLevel`.
@@ -32,7 +33,7 @@ private:
 
     Network& network;
     int highestLevel;
-    std::vector<std::set<int>> atDegree;
+    std::vector<IndexSet> atDegree;
     std::vector<int> exhausted;
     std::vector<int> live;
 };

@@ -1,21 +1,26 @@
 #include "NodeNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-std::uint64_t mix(std::uint64_t value)
+// Every input bit reaches every output bit (the finaliser of MurmurHash3).
+std::uint64_t avalanche(std::uint64_t value)
 {
-    value ^= value >> 32;
-    value *= 0xD6E8FEB86659FD93ULL;
-    value ^= value >> 32;
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDULL;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53ULL;
+    value ^= value >> 33;
     return value;
 }
 
 }  // namespace
 
-// Eight bytes at a time, each word folded in by a multiply and a shift, and
-// the length last so that names padded with zero bytes differ.
+// Eight bytes at a time, each word folded in by a multiply, and the length
+// last so that names padded with zero bytes differ. The table takes the low
+// bits of the result, so the whole state is avalanched into them.
 std::uint32_t NodeNames::hashOf(std::string_view name)
 {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL;
@@ -24,13 +29,13 @@ std::uint32_t NodeNames::hashOf(std::string_view name)
     for (; left >= 8; left -= 8, at += 8) {
         std::uint64_t word;
         std::memcpy(&word, at, 8);
-        h = mix(h ^ word) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
     }
     std::uint64_t tail = 0;
     if (left > 0)
         std::memcpy(&tail, at, left);
-    h = mix(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56));
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return static_cast<std::uint32_t>(avalanche(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56)));
 }
 
 std::size_t NodeNames::slotOf(std::string_view name, std::uint32_t hash) const
@@ -52,16 +57,58 @@ int NodeNames::find(std::string_view name) const
 
 int NodeNames::add(std::string_view name)
 {
+    return add(name, hashOf(name));
+}
+
+int NodeNames::add(std::string_view name, std::uint32_t hash)
+{
     // At most half the slots are taken, so a probe ends soon.
     if ((names.size() + 1) * 2 > slots.size())
         rehash(slots.empty() ? 16 : slots.size() * 2);
-    const std::uint32_t hash = hashOf(name);
     Slot& slot = slots[slotOf(name, hash)];
     if (slot.id >= 0)
         return slot.id;
     slot = Slot{hash, static_cast<std::int32_t>(names.size())};
     names.emplace_back(name);
     return slot.id;
+}
+
+void NodeNames::prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        hashes[k] = hashOf(batch[k]);
+        if (!slots.empty())
+            __builtin_prefetch(&slots[probeStart(hashes[k])]);
+    }
+    if (slots.empty())
+        return;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Slot& slot = slots[probeStart(hashes[k])];
+        if (slot.id >= 0)
+            __builtin_prefetch(&names[static_cast<std::size_t>(slot.id)]);
+    }
+}
+
+void NodeNames::addAll(const std::string_view* batch, std::size_t count, int* ids)
+{
+    std::uint32_t hashes[batchLimit];
+    for (std::size_t done = 0; done < count; done += batchLimit) {
+        const std::size_t part = std::min(batchLimit, count - done);
+        prefetch(batch + done, part, hashes);
+        for (std::size_t k = 0; k < part; ++k)
+            ids[done + k] = add(batch[done + k], hashes[k]);
+    }
+}
+
+void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* ids) const
+{
+    std::uint32_t hashes[batchLimit];
+    for (std::size_t done = 0; done < count; done += batchLimit) {
+        const std::size_t part = std::min(batchLimit, count - done);
+        prefetch(batch + done, part, hashes);
+        for (std::size_t k = 0; k < part; ++k)
+            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], hashes[k])].id;
+    }
 }
 
 void NodeNames::reserve(std::size_t count)

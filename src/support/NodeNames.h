@@ -16,6 +16,11 @@ public:
     int add(std::string_view name);
     // The index of `name`, or -1 when there is none.
     int find(std::string_view name) const;
+    // add or find for each of `count` names in turn, writing their indices
+    // to `ids`. The memory each look-up touches is fetched for the whole
+    // batch first, so that the cache misses of a large table overlap.
+    void addAll(const std::string_view* batch, std::size_t count, int* ids);
+    void findAll(const std::string_view* batch, std::size_t count, int* ids) const;
 
     const std::string& nameOf(int id) const { return names[static_cast<std::size_t>(id)]; }
     bool holds(int id) const { return id >= 0 && static_cast<std::size_t>(id) < names.size(); }
@@ -26,6 +31,8 @@ public:
     void reserve(std::size_t count);
 
 private:
+    static constexpr std::size_t batchLimit = 64;
+
     struct Slot {
         std::uint32_t hash;
         std::int32_t id;  // -1 for an empty slot
@@ -35,6 +42,10 @@ private:
     std::size_t probeStart(std::uint32_t hash) const { return hash & (slots.size() - 1); }
     // The slot holding `name`, or the empty slot where it would go.
     std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+    int add(std::string_view name, std::uint32_t hash);
+    // Hashes the batch into `hashes` and starts fetching the slots and the
+    // names they hold.
+    void prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const;
     void rehash(std::size_t slotCount);
 
     std::vector<std::string> names;

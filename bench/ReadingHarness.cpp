@@ -1,0 +1,47 @@
+// Times reading two edge-list files and building their skeletons, the stages
+// before the alignment, through the core library the shipped executable is
+// built from. Only the benchmark builds it.
+//
+//   tessarel_reading_harness FIRST SECOND [DEGREE_LIMIT]
+//
+// Prints one line: "read SECONDS skeleton SECONDS nodes N1 N2 edges M1 M2".
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "Network.h"
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4) {
+        std::cerr << "usage: tessarel_reading_harness FIRST SECOND [DEGREE_LIMIT]\n";
+        return 2;
+    }
+    const int degreeLimit = argc == 4 ? std::atoi(argv[3]) : 10;
+    // The readers' summary lines are not part of the report.
+    std::ostringstream quiet;
+    std::streambuf* const console = std::cout.rdbuf(quiet.rdbuf());
+    const auto readStart = std::chrono::steady_clock::now();
+    Network first(argv[1]);
+    Network second(argv[2]);
+    const double reading = secondsSince(readStart);
+    const auto skeletonStart = std::chrono::steady_clock::now();
+    first.makeSkeleton(degreeLimit);
+    second.makeSkeleton(degreeLimit);
+    const double skeleton = secondsSince(skeletonStart);
+    std::cout.rdbuf(console);
+    std::cout << "read " << reading << " skeleton " << skeleton << " nodes " << first.nodeCount << ' '
+              << second.nodeCount << " edges " << first.edgeCount << ' ' << second.edgeCount << std::endl;
+    return 0;
+}

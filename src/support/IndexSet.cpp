@@ -1,0 +1,80 @@
+#include "IndexSet.h"
+
+void IndexSet::allocate()
+{
+    std::size_t words = (static_cast<std::size_t>(size) + 63) / 64;
+    for (;;) {
+        layers.emplace_back(words == 0 ? 1 : words, 0);
+        if (words <= 1)
+            break;
+        words = (words + 63) / 64;
+    }
+}
+
+void IndexSet::insert(int i)
+{
+    if (layers.empty())
+        allocate();
+    std::size_t at = static_cast<std::size_t>(i);
+    for (auto& layer : layers) {
+        std::uint64_t& word = layer[at >> 6];
+        const bool wasEmpty = word == 0;
+        const std::uint64_t bit = std::uint64_t(1) << (at & 63);
+        if (&layer == &layers[0]) {
+            if (word & bit)
+                return;
+            ++count;
+        }
+        word |= bit;
+        if (!wasEmpty)
+            return;
+        at >>= 6;
+    }
+}
+
+void IndexSet::erase(int i)
+{
+    if (!contains(i))
+        return;
+    --count;
+    std::size_t at = static_cast<std::size_t>(i);
+    for (auto& layer : layers) {
+        std::uint64_t& word = layer[at >> 6];
+        word &= ~(std::uint64_t(1) << (at & 63));
+        if (word != 0)
+            return;
+        at >>= 6;
+    }
+}
+
+int IndexSet::nextFrom(int from) const
+{
+    if (count == 0 || from >= size)
+        return -1;
+    if (from < 0)
+        from = 0;
+    // Climb while the word holding `at` has no member at or above it, then
+    // descend along the lowest set bits.
+    std::size_t at = static_cast<std::size_t>(from);
+    std::size_t layer = 0;
+    for (;;) {
+        if (layer == layers.size())
+            return -1;
+        const std::size_t wordIndex = at >> 6;
+        const std::vector<std::uint64_t>& words = layers[layer];
+        if (wordIndex >= words.size())
+            return -1;
+        const std::uint64_t above = words[wordIndex] & (~std::uint64_t(0) << (at & 63));
+        if (above != 0) {
+            at = (wordIndex << 6) | static_cast<std::size_t>(__builtin_ctzll(above));
+            break;
+        }
+        at = wordIndex + 1;
+        ++layer;
+    }
+    while (layer > 0) {
+        --layer;
+        at = (at << 6) | static_cast<std::size_t>(__builtin_ctzll(layers[layer][at]));
+    }
+    return static_cast<int>(at);
+}

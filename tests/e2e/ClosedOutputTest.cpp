@@ -102,6 +102,8 @@ TEST_P(ClosedOutput, SameStatusAndResults)
 {
     const ClosedCase& c = std::get<0>(GetParam());
     const StandardOutput output = std::get<1>(GetParam());
+    if (output == StandardOutput::FullDevice && !haveDevFull())
+        GTEST_SKIP() << "no /dev/full";
     const Outcome expected = runCase(c, StandardOutput::Captured);
     const Outcome actual = runCase(c, output);
     ASSERT_TRUE(expected.run.exited);

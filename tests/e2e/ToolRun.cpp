@@ -45,6 +45,12 @@ void PrintTo(StandardOutput output, std::ostream* os)
     *os << modeName(output);
 }
 
+bool haveDevFull()
+{
+    struct stat info;
+    return stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 std::string toolPath()
 {
     return TESSAREL_EXECUTABLE;

@@ -11,7 +11,8 @@ constexpr const char* usage = R"(Usage: tessarel NETWORK1 NETWORK2 [OPTION VALUE
 
 Aligns two undirected networks one to one: every node of the smaller network
 gets a distinct partner in the larger one. Scores the alignment and writes
-PREFIX.eval and PREFIX.alignment.
+PREFIX.eval and PREFIX.alignment, where PREFIX is NETWORK1-NETWORK2 (the two
+paths joined by '-') unless --output gives it.
 
 NETWORK1 and NETWORK2 are edge lists: one edge a line, two node names
 separated by a tab. They always come first, whatever they look like. Each
@@ -32,9 +33,8 @@ Alignment:
   a value without one as 0.
 
 Results:
-  --output PREFIX        stem of the result files, in place of the two paths
-                         joined by '-' (NETWORK1-NETWORK2); the directory in
-                         PREFIX must exist
+  --output PREFIX        stem of the result files (default NETWORK1-NETWORK2);
+                         the directory in PREFIX must exist
 
 Scoring:
   --evaluate FILE        score the alignment in FILE instead of aligning, and
@@ -75,7 +75,7 @@ Result files:
   An existing result file is replaced.
 
 Exit status:
-  0    the run completed and wrote its result files
+  0    the run completed and wrote its result files; --help, --version
   1    a network or alignment file is missing, unreadable or faulty, or too
        large to read into memory
   255  a wrong command line or option value, -b missing where it is needed,

@@ -52,11 +52,20 @@ std::vector<ClosedCase> closedCases()
     const std::string first = ringWithChords(4000, 1);
     const std::string second = ringWithChords(4500, 2);
     const std::vector<std::string> defaultResults = {"a.tab-b.tab.eval", "a.tab-b.tab.alignment"};
+    std::string identity;
+    for (int i = 0; i < 4000; ++i)
+        identity += "n" + std::to_string(i) + "\tn" + std::to_string(i) + "\n";
     return {
         {"AlignsWithProgress", {{"a.tab", first}, {"b.tab", second}}, {}, {"a.tab", "b.tab", "-a", "1"},
          defaultResults},
         {"AlignsIntoOutputPrefix", {{"a.tab", first}, {"b.tab", second}}, {"out"},
          {"a.tab", "b.tab", "-a", "1", "--output", "out/run"}, {"out/run.eval", "out/run.alignment"}},
+        {"AlignsWithTruth", {{"a.tab", first}, {"b.tab", second}, {"truth.aln", identity}}, {},
+         {"a.tab", "b.tab", "-a", "1", "--truth", "truth.aln"}, defaultResults},
+        {"EvaluatesAFile", {{"a.tab", first}, {"b.tab", second}, {"given.aln", identity}}, {},
+         {"a.tab", "b.tab", "--evaluate", "given.aln"}, defaultResults},
+        {"EvaluatesAFaultyFile", {{"a.tab", first}, {"b.tab", second}, {"given.aln", "nobody\tn1\n"}}, {},
+         {"a.tab", "b.tab", "--evaluate", "given.aln"}, defaultResults},
         {"SimilarityFileMissing", {{"a.tab", first}, {"b.tab", second}}, {}, {"a.tab", "b.tab", "-b", "none.sim"},
          defaultResults},
         {"FaultyNetwork", {{"a.tab", first}, {"b.tab", "x\ty\n\n"}}, {}, {"a.tab", "b.tab", "-a", "1"},
@@ -93,6 +102,8 @@ TEST_P(ClosedOutput, SameStatusAndResults)
 {
     const ClosedCase& c = std::get<0>(GetParam());
     const StandardOutput output = std::get<1>(GetParam());
+    if (output == StandardOutput::FullDevice && !haveDevFull())
+        GTEST_SKIP() << "no /dev/full";
     const Outcome expected = runCase(c, StandardOutput::Captured);
     const Outcome actual = runCase(c, output);
     ASSERT_TRUE(expected.run.exited);

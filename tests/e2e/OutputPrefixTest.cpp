@@ -1,8 +1,6 @@
 // --output PREFIX: where the result files go, and the messages when they
 // cannot go there; without it, the old names and the old message.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -132,8 +130,7 @@ TEST(OutputPrefixAbsolute, WritesWhereTheStemSays)
 
 TEST(OutputPrefixFullDevice, WriteFailureNamesTheFile)
 {
-    struct stat info;
-    if (stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode))
+    if (!haveDevFull())
         GTEST_SKIP() << "no /dev/full";
     RunCase c = outputCases().front();
     c.out += "Error : cannot write result file out/run.eval\n";

@@ -1,8 +1,6 @@
 // The two result files: their names, their exact content in both
 // command-line orders, and what happens when they cannot be written.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -166,12 +164,6 @@ TEST(ResultFilesRerun, ReplacesBothFilesCompletely)
     runAndCheck(c, dir);
     // A second run over the first one's results gives the same bytes.
     runAndCheck(c, dir);
-}
-
-bool haveDevFull()
-{
-    struct stat info;
-    return stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 // Writes to /dev/full fail with "no space left": the run must not claim

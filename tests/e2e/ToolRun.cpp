@@ -45,6 +45,12 @@ void PrintTo(StandardOutput output, std::ostream* os)
     *os << modeName(output);
 }
 
+bool haveDevFull()
+{
+    struct stat info;
+    return stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 std::string toolPath()
 {
     return TESSAREL_EXECUTABLE;
@@ -158,6 +164,11 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& li
         close(outPipe[0]);
         outPipe[0] = -1;
     }
+    // An ignored SIGPIPE would survive exec and hide what a shell user
+    // sees, so the child starts from the default action.
+    struct sigaction defaultAction;
+    std::memset(&defaultAction, 0, sizeof defaultAction);
+    defaultAction.sa_handler = SIG_DFL;
 
     const pid_t child = fork();
     if (child < 0)
@@ -166,11 +177,6 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const RunLimits& li
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(childOut, 1) < 0 || dup2(errPipe[1], 2) < 0)
             _exit(126);
-        // An ignored SIGPIPE would survive exec and hide what a shell user
-        // sees, so the child starts from the default action.
-        struct sigaction defaultAction;
-        std::memset(&defaultAction, 0, sizeof defaultAction);
-        defaultAction.sa_handler = SIG_DFL;
         if (sigaction(SIGPIPE, &defaultAction, nullptr) != 0)
             _exit(126);
         if (chdir(directory.c_str()) != 0)

@@ -40,6 +40,9 @@ enum class StandardOutput {
 std::string modeName(StandardOutput output);
 void PrintTo(StandardOutput output, std::ostream* os);
 
+// True when /dev/full is there to stand for a full disk.
+bool haveDevFull();
+
 // Path of the executable under test, fixed at build time.
 std::string toolPath();
 

@@ -67,7 +67,8 @@ class PlanTest(unittest.TestCase):
         self.assertEqual(by_pair["b", "c"].truth, "nets/b-c.truth")
         self.assertIsNone(by_pair["a", "c"].truth)
         self.assertEqual(plan.evaluation_command(by_pair["b", "c"])[3:],
-                         ["--evaluate", "results/b__c/b-c.alignment", "--truth", "nets/b-c.truth"])
+                         ["--evaluate", "results/b__c/b-c.alignment", "--output", "results/b__c/evaluate",
+                          "--truth", "nets/b-c.truth"])
 
     def test_identity_truth_is_written_into_the_pair_folder(self):
         plan = self.plan(networks="nets", truth="identity", output="out")

@@ -75,9 +75,15 @@ class Plan:
             command += ["-b", pair.similarity]
         return command + ["--output", self.result_stem(pair)]
 
+    def scoring_stem(self, pair: Pair) -> str:
+        # --evaluate writes a .eval file of its own; this keeps it apart from
+        # the alignment run's.
+        return os.path.join(self.pair_folder(pair), "evaluate")
+
     def evaluation_command(self, pair: Pair) -> List[str]:
         command = [self.tessarel, pair.path1, pair.path2,
-                   "--evaluate", self.result_stem(pair) + ".alignment"]
+                   "--evaluate", self.result_stem(pair) + ".alignment",
+                   "--output", self.scoring_stem(pair)]
         if pair.similarity:
             command += ["-b", pair.similarity]
         if pair.truth:

@@ -215,8 +215,8 @@ int Alignment::countInducedEdges() const
 float Alignment::getS3()
 {
     const int m = std::min(g1.edgeCount, g2.edgeCount);
-    const int conserved = countConservedEdges();
-    const int induced = countInducedEdges();
+    const int conserved = conservedEdges = countConservedEdges();
+    const int induced = inducedEdges = countInducedEdges();
     const float denominator = (static_cast<float>(m) + static_cast<float>(induced)) - static_cast<float>(conserved);
     if (denominator == 0)
         return 0;

@@ -14,6 +14,10 @@ public:
     float s3 = 0;
     int cccv = 0;
     int ccce = 0;
+    // The two counts behind s3 as getS3 last found them, kept for the
+    // measures that share them.
+    int conservedEdges = 0;
+    int inducedEdges = 0;
     std::vector<int> mapping;
     std::vector<int> component;
     int largestComponent = 0;

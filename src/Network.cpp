@@ -20,7 +20,7 @@ namespace {
 
 }  // namespace
 
-Network::Network(char* path) : fileName(path)
+Network::Network(char* path, bool withSkeletonState) : fileName(path)
 {
     try {
         std::ifstream in;
@@ -35,8 +35,10 @@ Network::Network(char* path) : fileName(path)
             break;
         }
         std::cout << fileName << " : " << nodeCount << " nodes , " << edgeCount << " edges" << std::endl;
-        allocateSkeletonState();
-        skeletonInitialValue();
+        if (withSkeletonState) {
+            allocateSkeletonState();
+            skeletonInitialValue();
+        }
     } catch (const std::exception&) {
         std::cerr << "Error in input file" << std::endl;
         std::exit(1);

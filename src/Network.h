@@ -28,8 +28,9 @@ public:
 
     Network() = default;
     // Reads an edge-list file; on a malformed or unreadable file it prints
-    // the reason and ends the process with status 1.
-    explicit Network(char* path);
+    // the reason and ends the process with status 1. Scoring a given
+    // alignment needs no skeleton, so its state may be left unallocated.
+    explicit Network(char* path, bool withSkeletonState = true);
 
     // Fills the names, adjacency and counts from edge-list text, stopping at
     // the first unusable line. The skeleton state is left unallocated.

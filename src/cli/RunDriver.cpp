@@ -73,8 +73,8 @@ int runTessarel(int argc, char** argv)
             return 255;
         std::cout << "\n=============== Tessarel ==================\n" << std::flush;
 
-        Network first(argv[1]);
-        Network second(argv[2]);
+        Network first(argv[1], !options.evaluatesFile());
+        Network second(argv[2], !options.evaluatesFile());
         if (options.evaluatesFile())
             return scoreAlignmentFile(std::move(first), std::move(second), options, resultStem(options, argv));
         return alignNetworks(std::move(first), std::move(second), options, argv);

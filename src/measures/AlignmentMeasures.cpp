@@ -59,7 +59,7 @@ MeasureReport measureAlignment(Alignment& alignment, const std::vector<int>* tru
     MeasureReport report;
     report.ec = alignment.ec;
     report.s3 = alignment.s3;
-    report.ics = ratio(alignment.countConservedEdges(), alignment.countInducedEdges());
+    report.ics = ratio(alignment.conservedEdges, alignment.inducedEdges);
     report.lccsNodes = alignment.cccv;
     report.lccsEdges = alignment.ccce;
     report.aligned = countAligned(alignment.mapping);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <ios>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -116,10 +117,10 @@ public:
 
     AlignmentFileRead read(std::istream& in)
     {
-        std::string line;
         try {
-            // A read that breaks off (an I/O error, say) must not pass for
-            // the end of the file.
+            std::string line;
+            // A read that breaks off (an I/O error, or a line too long for
+            // memory) must not pass for the end of the file.
             in.exceptions(std::ios::badbit);
             while (std::getline(in, line)) {
                 ++lineNumber;
@@ -132,7 +133,14 @@ public:
                     return std::move(result);
             }
         } catch (const std::ios_base::failure&) {
+            // The fault lies in the line being read, the one after the last counted.
+            ++lineNumber;
             fail("cannot be read");
+            return std::move(result);
+        } catch (const std::bad_alloc&) {
+            // The line has been released by now, so the message fits.
+            ++lineNumber;
+            fail("not enough memory to read it");
             return std::move(result);
         }
         result.ok = true;

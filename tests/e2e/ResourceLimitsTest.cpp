@@ -133,5 +133,25 @@ TEST_F(ResourceLimits, LineTooLongForMemory)
     EXPECT_FALSE(dir.exists("long.tab-b.tab.eval"));
 }
 
+// An alignment file is read line by line too: a line too long for memory
+// is its fault, reported on its own line, not the end of the file.
+TEST_F(ResourceLimits, AlignmentLineTooLongForMemory)
+{
+    WorkDir dir;
+    dir.write("a.tab", "A\tB\n");
+    dir.write("b.tab", "X\tY\n");
+    dir.write("long.aln", "A X\n" + std::string(60 * kMiB, 'x') + " Y\n");
+    RunLimits limits;
+    limits.addressSpaceBytes = 96 * kMiB;
+    const RunResult run = dir.run({"a.tab", "b.tab", "--evaluate", "long.aln"}, limits);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(describeDifference(run.out, banner() + summary("a.tab", 2, 1) + summary("b.tab", 2, 1) +
+                                              "Error in alignment file long.aln, line 2: not enough memory to read it\n"),
+              "");
+    EXPECT_FALSE(dir.exists("a.tab-b.tab.eval"));
+}
+
 }  // namespace
 }  // namespace e2e

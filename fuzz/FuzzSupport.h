@@ -47,7 +47,8 @@ inline void require(bool holds, const char* what, double a = 0, double b = 0)
 }
 
 // What every successfully read network must look like, whatever the bytes.
-inline void checkNetworkRecord(const Network& g)
+// Only a LEDA graph can list a node without edges.
+inline void checkNetworkRecord(const Network& g, bool isolatedNodesAllowed = false)
 {
     require(g.nodeCount >= 0, "node count is negative", g.nodeCount);
     require(g.names.size() == g.nodeCount, "name count differs from node count", g.names.size(), g.nodeCount);
@@ -66,7 +67,7 @@ inline void checkNetworkRecord(const Network& g)
     for (int i = 0; i < g.nodeCount; ++i) {
         const std::vector<int>& row = g.neighbors[i];
         require(g.degree[i] == static_cast<int>(row.size()), "degree differs from row length", i, g.degree[i]);
-        require(!row.empty(), "a named node without neighbours", i);
+        require(isolatedNodesAllowed || !row.empty(), "a named node without neighbours", i);
         for (std::size_t k = 0; k < row.size(); ++k) {
             const int j = row[k];
             require(j >= 0 && j < g.nodeCount, "neighbour index out of range", i, j);

@@ -1,11 +1,12 @@
-// A whole run in memory: two edge lists and a similarity file, with the run
-// parameters taken from the first three bytes.
+// A whole run in memory: two networks (edge lists or LEDA graphs) and a
+// similarity file, with the run parameters taken from the first three bytes.
 //
 // Layout: byte 0 picks lambda (0..255 onto [0, 1], both ends reachable),
 // byte 1 picks alpha from a table of ordinary and awkward values, byte 2 the
 // degree limit (0..100). The rest is the first edge list, the second edge
 // list and the similarity text, separated by the line "%%" (that is, the
-// bytes LF % % LF); missing parts are empty.
+// bytes LF % % LF); missing parts are empty. A part whose first line is
+// LEDA.GRAPH is a LEDA graph.
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +33,18 @@ const double alphas[] = {0.0,
                          std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity()};
 
+// Either format, told apart as the network constructor tells them.
 bool readNetwork(const std::string& text, int degreeLimit, Network& g)
 {
     std::istringstream in(text);
-    if (g.readEdges(in) != EdgeListFault::None)
+    std::string head;
+    const bool isLeda = takeLedaHeader(in, head);
+    if (isLeda ? g.readLeda(in).found() : g.readEdges(in, head) != EdgeListFault::None)
         return false;
     g.allocateSkeletonState();
     g.skeletonInitialValue();
     g.makeSkeleton(degreeLimit);
-    fuzz::checkNetworkRecord(g);
+    fuzz::checkNetworkRecord(g, isLeda);
     fuzz::checkSkeletonOutcome(g, degreeLimit);
     return true;
 }

@@ -18,6 +18,24 @@ namespace {
     std::exit(1);
 }
 
+void failOnFault(EdgeListFault fault)
+{
+    switch (fault) {
+    case EdgeListFault::NoFirstNode:
+        failReading("Error: No node in first column");
+    case EdgeListFault::NoSecondNode:
+        failReading("Error: No node in second column");
+    case EdgeListFault::None:
+        break;
+    }
+}
+
+void failOnFault(const LedaFault& fault)
+{
+    if (fault.found())
+        failReading(fault.message().c_str());
+}
+
 }  // namespace
 
 Network::Network(char* path, bool withSkeletonState) : fileName(path)
@@ -26,14 +44,11 @@ Network::Network(char* path, bool withSkeletonState) : fileName(path)
         std::ifstream in;
         if (!openInputFile(fileName, in))
             failReading("Error: file doesn't exist");
-        switch (readEdges(in)) {
-        case EdgeListFault::NoFirstNode:
-            failReading("Error: No node in first column");
-        case EdgeListFault::NoSecondNode:
-            failReading("Error: No node in second column");
-        case EdgeListFault::None:
-            break;
-        }
+        std::string head;
+        if (takeLedaHeader(in, head))
+            failOnFault(readLeda(in));
+        else
+            failOnFault(readEdges(in, head));
         std::cout << fileName << " : " << nodeCount << " nodes , " << edgeCount << " edges" << std::endl;
         if (withSkeletonState) {
             allocateSkeletonState();
@@ -45,11 +60,20 @@ Network::Network(char* path, bool withSkeletonState) : fileName(path)
     }
 }
 
-EdgeListFault Network::readEdges(std::istream& in)
+EdgeListFault Network::readEdges(std::istream& in, std::string_view head)
 {
     NetworkBuilder builder;
-    const EdgeListFault fault = readEdgeList(in, builder);
+    const EdgeListFault fault = readEdgeList(in, builder, head);
     if (fault == EdgeListFault::None)
+        builder.build(*this);
+    return fault;
+}
+
+LedaFault Network::readLeda(std::istream& in)
+{
+    NetworkBuilder builder;
+    const LedaFault fault = readLedaGraph(in, builder);
+    if (!fault.found())
         builder.build(*this);
     return fault;
 }

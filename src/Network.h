@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EdgeListReader.h"
+#include "LedaReader.h"
 #include "NodeNames.h"
 #include "PairWeights.h"
 #include "SharedArray.h"
@@ -27,14 +28,19 @@ public:
     std::string fileName;
 
     Network() = default;
-    // Reads an edge-list file; on a malformed or unreadable file it prints
-    // the reason and ends the process with status 1. Scoring a given
-    // alignment needs no skeleton, so its state may be left unallocated.
+    // Reads a network file, a LEDA graph when its first line says
+    // LEDA.GRAPH and an edge list otherwise; on a malformed or unreadable
+    // file it prints the reason and ends the process with status 1. Scoring
+    // a given alignment needs no skeleton, so its state may be left
+    // unallocated.
     explicit Network(char* path, bool withSkeletonState = true);
 
     // Fills the names, adjacency and counts from edge-list text, stopping at
     // the first unusable line. The skeleton state is left unallocated.
-    EdgeListFault readEdges(std::istream& in);
+    // `head` holds bytes already taken from the start of the stream.
+    EdgeListFault readEdges(std::istream& in, std::string_view head = {});
+    // The same from a LEDA graph, just after its LEDA.GRAPH line.
+    LedaFault readLeda(std::istream& in);
 
     // The name of node `id`, or the empty string for an index without a node
     // (such as -1, an unaligned node's partner).

@@ -1,5 +1,6 @@
 #include "EdgeListReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -59,12 +60,14 @@ private:
 
 }  // namespace
 
-EdgeListFault readEdgeList(std::istream& in, NetworkBuilder& builder)
+EdgeListFault readEdgeList(std::istream& in, NetworkBuilder& builder, std::string_view head)
 {
     in.exceptions(std::ios::badbit);
-    std::vector<char> block(std::size_t(1) << 20);
+    std::vector<char> block(std::max(std::size_t(1) << 20, head.size()));
+    if (!head.empty())
+        std::memcpy(block.data(), head.data(), head.size());
     LineBatch batch(builder);
-    std::size_t kept = 0;  // the start of a line whose end is not read yet
+    std::size_t kept = head.size();  // the start of a line whose end is not read yet
     for (;;) {
         // A line longer than the block makes it grow, and one too long for
         // memory fails the read rather than ending it quietly.

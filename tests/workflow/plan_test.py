@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "workflow", "lib"))
 
+from network_names import identity_truth, node_names  # noqa: E402
 from summary_table import parse_report, summary_text  # noqa: E402
 from workflow_plan import PlanError, build_plan  # noqa: E402
 
@@ -135,6 +136,22 @@ class SummaryTest(unittest.TestCase):
                 with self.assertRaises(ValueError) as raised:
                     parse_report(text)
                 self.assertIn(words, str(raised.exception))
+
+
+class IdentityTruthTest(unittest.TestCase):
+    def test_names_come_in_node_order_from_either_format(self):
+        with tempfile.TemporaryDirectory() as folder:
+            edge_list = os.path.join(folder, "a.tab")
+            leda = os.path.join(folder, "b.gw")
+            with open(edge_list, "wb") as out:
+                out.write(b"c\tb\r\nb\ta\tignored\nx y\tc\n")
+            with open(leda, "wb") as out:
+                out.write(b"LEDA.GRAPH\r\n#header\r\nstring\r\nshort\r\n -2\r\n3\r\n"
+                          b"|{a}|\r\n  |{x y}| \r\n|{lone}|\r\n1\r\n1 2 0 |{}|\r\n")
+            self.assertEqual(node_names(edge_list), [b"c", b"b", b"a", b"x y"])
+            self.assertEqual(node_names(leda), [b"a", b"x y", b"lone"])
+            self.assertEqual(identity_truth(edge_list, leda), b"a\ta\nx y\tx y\n")
+            self.assertEqual(identity_truth(leda, edge_list), b"a\ta\nx y\tx y\n")
 
 
 if __name__ == "__main__":

@@ -59,6 +59,17 @@ def wheel(size):
     return spokes + rim + chords
 
 
+def leda_graph(edges, isolated):
+    """A LEDA graph of the edges, nodes in order of first appearance, plus
+    nodes without edges at the end."""
+    names = list(dict.fromkeys([name for edge in edges for name in edge] + isolated))
+    number = {name: i + 1 for i, name in enumerate(names)}
+    lines = ["LEDA.GRAPH", "string", "short", "-2", str(len(names))]
+    lines += [f"|{{{name}}}|" for name in names]
+    lines += [str(len(edges))] + [f"{number[a]} {number[b]} 0 |{{}}|" for a, b in edges]
+    return "\n".join(lines) + "\n"
+
+
 class Case:
     def __init__(self, tessarel, snakefile, examples):
         self.tessarel = tessarel
@@ -74,7 +85,7 @@ class Case:
             shutil.copy(os.path.join(self.examples, name), self.path(name))
         yeast = edges_of(self.path("yeastish.tab"))
         write(self.path("yeastish_rewired.tab"), edge_list(rewired(yeast, 12)))
-        write(self.path("wheel.tab"), edge_list(wheel(24)))
+        write(self.path("wheel.gw"), leda_graph(wheel(24) + [("hub", "hub")], ["lonely"]))
         write(self.path("broken.tab"), "A\tB\nC D\n")
 
     def write_config(self, networks, options, truth, output):
@@ -171,7 +182,7 @@ def check_summary_by_hand(case, output, networks, options, truth_of):
 
 def test_local(case):
     case.lay_out_networks()
-    networks = ["yeastish.tab", "humanish.tab", "yeastish_rewired.tab", "wheel.tab"]
+    networks = ["yeastish.tab", "humanish.tab", "yeastish_rewired.tab", "wheel.gw"]
     case.write_config(networks, "-d 10 -l 0.1", "identity", "results")
     run = case.snakemake()
     expect(run.returncode == 0, f"snakemake failed:\n{run.stdout}")
@@ -209,7 +220,7 @@ def test_cluster(case):
 
 def test_broken_input(case):
     case.lay_out_networks()
-    networks = ["yeastish.tab", "broken.tab", "humanish.tab", "wheel.tab"]
+    networks = ["yeastish.tab", "broken.tab", "humanish.tab", "wheel.gw"]
     case.write_config(networks, "-d 10", None, "results")
     run = case.snakemake("--keep-going")
     expect(run.returncode != 0, "snakemake succeeded with a broken network")

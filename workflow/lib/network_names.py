@@ -27,13 +27,13 @@ def edge_list_names(lines: List[bytes]) -> List[bytes]:
 
 
 def leda_names(lines: List[bytes]) -> List[bytes]:
-    # LEDA.GRAPH, the node type, the edge type, the direction, then the count.
-    count = int(strip_cr(lines[4]).strip())
-    names = []
-    for line in lines[5:5 + count]:
-        text = strip_cr(line)
-        names.append(text[2:-2] if text.startswith(b"|{") and text.endswith(b"}|") else text)
-    return names
+    # After LEDA.GRAPH: the node type, the edge type, the direction, then the
+    # node count and the node lines; lines starting with # are comments.
+    content = (strip_cr(line).strip(b" \t") for line in lines[1:] if not line.startswith(b"#"))
+    for _ in range(3):
+        next(content)
+    count = int(next(content))
+    return [next(content)[2:-2] for _ in range(count)]
 
 
 def node_names(path: str) -> List[bytes]:

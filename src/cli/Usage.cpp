@@ -15,7 +15,10 @@ PREFIX.eval and PREFIX.alignment, where PREFIX is NETWORK1-NETWORK2 (the two
 paths joined by '-') unless --output gives it.
 
 NETWORK1 and NETWORK2 are edge lists: one edge a line, two node names
-separated by a tab. They always come first, whatever they look like. Each
+separated by a tab. A file whose first line is exactly LEDA.GRAPH is read as
+a LEDA graph instead (node lines |{name}|, edge lines "source target reversal
+|{label}|" numbered from 1; a directed graph is read as undirected). The two
+networks always come first, whatever they look like. Each
 option is a word and a value; the value is always the next argument, even
 when it begins with '-'. Options are read left to right, and a repeated
 option overrides the earlier one.

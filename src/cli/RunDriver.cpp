@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "Network.h"
 #include "OutputPrefix.h"
+#include "Refinement.h"
 #include "ResultFileError.h"
 #include "Usage.h"
 
@@ -24,6 +25,17 @@ std::string resultStem(const CommandLine& options, char** argv)
     return std::string(argv[1]) + "-" + argv[2];
 }
 
+// The greedy needs the similarity file unless alpha is 1. A refinement
+// reads it whenever similarity is part of its objective; from a given start
+// it is optional.
+bool readsSimilarity(const CommandLine& options)
+{
+    const bool weighted = options.similarityWeight && *options.similarityWeight > 0;
+    if (!options.startFile.empty())
+        return !options.run.similarityFile.empty() && (options.run.alpha != 1 || weighted);
+    return options.run.alpha != 1 || weighted;
+}
+
 int alignNetworks(Network first, Network second, const CommandLine& options, char** argv)
 {
     const RunOptions& run = options.run;
@@ -33,20 +45,39 @@ int alignNetworks(Network first, Network second, const CommandLine& options, cha
     // The networks are not used again here, so their name maps move
     // rather than being copied; the shared arrays are never copied.
     Alignment alignment(std::move(first), std::move(second));
-    if (run.alpha != 1) {
+    const bool similarityRead = readsSimilarity(options);
+    if (similarityRead) {
         if (run.similarityFile.empty())
             throw std::invalid_argument("a similarity file is needed unless -a is 1");
         alignment.readblast(run.similarityFile);
     }
     // Read before aligning, the long part of the run, so that a faulty
-    // truth file stops the run early.
+    // start or truth file stops the run early.
+    const bool fromStart = !options.startFile.empty();
+    if (fromStart && !readMappingOrReport(options.startFile, alignment, alignment.mapping))
+        return 1;
     std::vector<int> truth;
     const bool hasTruth = !options.truthFile.empty();
     if (hasTruth && !readMappingOrReport(options.truthFile, alignment, truth))
         return 1;
-    alignment.align(run.lambda, run.alpha);
+    if (!fromStart)
+        alignment.align(run.lambda, run.alpha);
 
     const std::string stem = resultStem(options, argv);
+    if (options.refines()) {
+        const RefinementRun refined = refineAlignment(alignment, options, similarityWeightOf(options, similarityRead));
+        const std::vector<int>* known = hasTruth ? &truth : nullptr;
+        alignment.mapping = refined.startMapping;
+        const MeasureReport start = measureAlignment(alignment, known, similarityRead);
+        alignment.mapping = refined.outcome.mapping;
+        const MeasureReport result = measureAlignment(alignment, known, similarityRead);
+        alignment.outputEvaluation(stem);
+        alignment.outputAlignment(stem);
+        printReport(std::cout, start, fromStart ? "Scores of the start, " + options.startFile + ", completed"
+                                                : "Scores of the greedy start");
+        printReport(std::cout, result, "Scores of the refined alignment in " + stem + ".alignment");
+        return 0;
+    }
     alignment.outputEvaluation(stem);
     alignment.outputAlignment(stem);
     if (hasTruth)

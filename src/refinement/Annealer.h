@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "SearchState.h"
+
+// When a search stops: after so many seconds of wall time, after so many
+// proposed moves, or at whichever comes first.
+struct SearchBudget {
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> steps;
+};
+
+// What a search reports while it runs and when it ends.
+struct SearchProgress {
+    double elapsedSeconds = 0;
+    std::uint64_t moves = 0;
+    double bestValue = 0;
+    TrackedCounts bestCounts;
+};
+
+struct SearchOutcome {
+    std::vector<int> mapping;
+    double startValue = 0;
+    SearchProgress last;
+    bool stoppedEarly = false;
+};
+
+using ProgressSink = std::function<void(const SearchProgress&)>;
+
+// Simulated annealing over complete alignments. Each step draws a g1 node
+// and a candidate partner (uniformly, near the partners of its neighbours,
+// or among its listed similarities), and accepts the resulting move or swap
+// by the Metropolis rule. The temperature falls geometrically with the
+// spent fraction of the budget, from a start and an end calibrated on
+// sampled move deltas, so no network needs hand tuning. With a step budget
+// the schedule follows the steps alone, which makes a seed reproducible;
+// with only seconds it follows the clock. The result is the best alignment
+// seen, never one worse than the start. Time per step: O(degree); memory:
+// O(n + m).
+class Annealer {
+public:
+    Annealer(const SearchProblem& problem, const std::vector<int>& start, std::uint64_t seed);
+
+    // `stop` ends the search early when it turns true; `progress` is called
+    // about once a second of wall time.
+    SearchOutcome run(const SearchBudget& budget, const std::atomic<bool>& stop, const ProgressSink& progress);
+
+private:
+    const SearchProblem& problem;
+    std::vector<int> start;
+    std::uint64_t seed;
+};

@@ -1,0 +1,82 @@
+#include "SearchState.h"
+
+#include <algorithm>
+
+SearchProblem::SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
+                             Objective kind, double similarityWeight)
+    : g1(first), g2(second), g2Adjacency(g2)
+{
+    if (similarityWeight > 0)
+        similarity = FixedSimilarity(sim);
+    objective.kind = kind;
+    objective.similarityWeight = similarityWeight;
+    objective.smallerEdgeCount = std::min(first.edgeCount, second.edgeCount);
+    objective.g1NodeCount = first.nodeCount;
+}
+
+SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
+    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, -1), freeSlot(searched.g2.nodeCount, -1)
+{
+    for (int u = 0; u < static_cast<int>(partner.size()); ++u)
+        owner[partner[u]] = u;
+    for (int w = 0; w < searched.g2.nodeCount; ++w) {
+        if (owner[w] < 0) {
+            freeSlot[w] = static_cast<int>(freeNodes.size());
+            freeNodes.push_back(w);
+        }
+    }
+    recount();
+}
+
+void SearchState::recount()
+{
+    const FlatGraph& g1 = problem->g1;
+    TrackedCounts counts;
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        for (const int* x = g1.begin(u); x != g1.end(u); ++x)
+            counts.conservedEntries += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+        counts.conservedEntries += g1.selfLoop[u] & problem->g2.selfLoop[partner[u]];
+        const int image = partner[u];
+        for (const int* y = problem->g2.begin(image); y != problem->g2.end(image); ++y)
+            counts.inducedEntries += owner[*y] >= 0;
+        counts.inducedEntries += problem->g2.selfLoop[image];
+        counts.similaritySum += problem->similarity.at(u, partner[u]);
+    }
+    tracked = counts;
+    current = problem->objective.value(tracked);
+}
+
+void SearchState::setOwner(int g2Node, int g1Node)
+{
+    const bool wasFree = owner[g2Node] < 0;
+    owner[g2Node] = g1Node;
+    if (wasFree && g1Node >= 0) {
+        const int slot = freeSlot[g2Node];
+        const int last = freeNodes.back();
+        freeNodes[slot] = last;
+        freeSlot[last] = slot;
+        freeNodes.pop_back();
+        freeSlot[g2Node] = -1;
+    } else if (!wasFree && g1Node < 0) {
+        freeSlot[g2Node] = static_cast<int>(freeNodes.size());
+        freeNodes.push_back(g2Node);
+    }
+}
+
+void SearchState::applyMove(int u, int target, const TrackedCounts& after)
+{
+    setOwner(partner[u], -1);
+    setOwner(target, u);
+    partner[u] = target;
+    tracked = after;
+    current = problem->objective.value(tracked);
+}
+
+void SearchState::applySwap(int u, int v, const TrackedCounts& after)
+{
+    std::swap(partner[u], partner[v]);
+    owner[partner[u]] = u;
+    owner[partner[v]] = v;
+    tracked = after;
+    current = problem->objective.value(tracked);
+}

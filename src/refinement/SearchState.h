@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FixedSimilarity.h"
+#include "FlatGraph.h"
+#include "RefinementObjective.h"
+
+// What every chain of a search shares and never changes: both networks in
+// flat form, the adjacency test of g2, the similarities and the objective.
+struct SearchProblem {
+    FlatGraph g1;
+    FlatGraph g2;
+    AdjacencyTest g2Adjacency;
+    FixedSimilarity similarity;
+    RefinementObjective objective;
+
+    SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
+                  Objective kind, double similarityWeight);
+};
+
+// A complete one-to-one alignment (every g1 node has a partner) with its
+// counts kept exact under two kinds of move: a g1 node moving to an
+// unaligned g2 node, and two g1 nodes exchanging partners. Evaluating a move
+// costs O(degree) of the nodes it touches, each adjacency test O(1)
+// expected; nothing changes until the move is applied.
+class SearchState {
+public:
+    SearchState(const SearchProblem& problem, const std::vector<int>& mapping);
+
+    const std::vector<int>& mapping() const { return partner; }
+    int ownerOf(int g2Node) const { return owner[g2Node]; }
+    const TrackedCounts& counts() const { return tracked; }
+    double value() const { return current; }
+
+    // The counts after `u` moves to the unaligned g2 node `target`.
+    TrackedCounts countsAfterMove(int u, int target) const;
+    // The counts after `u` and `v` exchange partners.
+    TrackedCounts countsAfterSwap(int u, int v) const;
+
+    void applyMove(int u, int target, const TrackedCounts& after);
+    void applySwap(int u, int v, const TrackedCounts& after);
+    void recount();
+
+    // A uniformly drawn unaligned g2 node; there must be one.
+    int freeNodeAt(std::uint32_t index) const { return freeNodes[index]; }
+    int freeCount() const { return static_cast<int>(freeNodes.size()); }
+
+private:
+    // Conserved entries at u were its partner `at`, ignoring the neighbour `skip`.
+    std::int64_t conservedAround(int u, int at, int skip) const;
+    // 2 x #partners among the neighbours of `at` (but `skip`) + its self-loop.
+    std::int64_t inducedAround(int at, int skip) const;
+    void setOwner(int g2Node, int g1Node);
+
+    const SearchProblem* problem;
+    std::vector<int> partner;
+    std::vector<int> owner;
+    std::vector<int> freeNodes;
+    std::vector<int> freeSlot;
+    TrackedCounts tracked;
+    double current = 0;
+};
+
+inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
+{
+    const FlatGraph& g1 = problem->g1;
+    const AdjacencyTest& adjacency = problem->g2Adjacency;
+    std::int64_t count = 0;
+    for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
+        count += (*x != skip) & adjacency.adjacent(at, partner[*x]);
+    return 2 * count + (g1.selfLoop[u] & problem->g2.selfLoop[at]);
+}
+
+inline std::int64_t SearchState::inducedAround(int at, int skip) const
+{
+    const FlatGraph& g2 = problem->g2;
+    std::int64_t count = 0;
+    for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y)
+        count += (owner[*y] >= 0) & (*y != skip);
+    return 2 * count + g2.selfLoop[at];
+}
+
+inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
+{
+    const int from = partner[u];
+    TrackedCounts after = tracked;
+    after.conservedEntries += conservedAround(u, target, -1) - conservedAround(u, from, -1);
+    after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
+    if (!problem->similarity.empty())
+        after.similaritySum += problem->similarity.at(u, target) - problem->similarity.at(u, from);
+    return after;
+}
+
+inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
+{
+    const int a = partner[u];
+    const int b = partner[v];
+    TrackedCounts after = tracked;
+    after.conservedEntries += conservedAround(u, b, v) - conservedAround(u, a, v) + conservedAround(v, a, u) -
+                              conservedAround(v, b, u);
+    if (!problem->similarity.empty())
+        after.similaritySum += problem->similarity.at(u, b) + problem->similarity.at(v, a) -
+                               problem->similarity.at(u, a) - problem->similarity.at(v, b);
+    return after;
+}

@@ -1,0 +1,318 @@
+// The refinement engine: tracked counts against a plain recount after many
+// random moves, the objective's formulas, the filling of a partial start,
+// the annealer's determinism, budgets and never-worse guarantee.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Annealer.h"
+#include "Network.h"
+#include "PortableExp.h"
+#include "RandomStream.h"
+#include "SearchState.h"
+#include "StartFill.h"
+
+namespace {
+
+Network networkFrom(const std::string& edges)
+{
+    Network network;
+    std::istringstream in(edges);
+    network.readEdges(in);
+    return network;
+}
+
+// Random edge text over `nodes` names, with repeated edges and self-loops.
+std::string randomEdges(std::mt19937& random, int nodes, int edges, bool selfLoops)
+{
+    std::ostringstream text;
+    for (int i = 0; i < nodes; ++i)
+        text << "n" << i << "\tn" << (i + 1) % nodes << "\n";
+    for (int i = 0; i < edges; ++i) {
+        const int a = static_cast<int>(random() % nodes);
+        int b = static_cast<int>(random() % nodes);
+        if (a == b && !selfLoops)
+            b = (b + 1) % nodes;
+        text << "n" << a << "\tn" << b << "\n";
+    }
+    return text.str();
+}
+
+SparseSimilarity randomSimilarity(std::mt19937& random, int rows, int columns)
+{
+    SparseSimilarity similarity(rows);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<SparseSimilarity::Entry> entries;
+        for (int c = 0; c < columns; ++c)
+            if (random() % 3 == 0)
+                entries.push_back({c, static_cast<float>(random() % 1000 + 1) / 1000.0f});
+        similarity.setRow(r, entries);
+    }
+    return similarity;
+}
+
+bool adjacent(const Network& network, int a, int b)
+{
+    const std::vector<int>& row = network.neighbors[a];
+    return std::find(row.begin(), row.end(), b) != row.end();
+}
+
+// The counts straight from their definitions: every neighbour entry of g1
+// tested by a scan of the g2 row, induced entries through a partner flag.
+TrackedCounts plainCounts(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
+                          bool withSimilarity, const std::vector<int>& mapping)
+{
+    TrackedCounts counts;
+    std::vector<char> isPartner(g2.nodeCount, 0);
+    for (int partner : mapping)
+        isPartner[partner] = 1;
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        for (int v : g1.neighbors[u])
+            counts.conservedEntries += adjacent(g2, mapping[u], mapping[v]);
+        for (int w : g2.neighbors[mapping[u]])
+            counts.inducedEntries += isPartner[w];
+        if (withSimilarity)
+            counts.similaritySum += static_cast<std::int64_t>(
+                std::nearbyint(static_cast<double>(similarity.at(u, mapping[u])) * 4294967296.0));
+    }
+    return counts;
+}
+
+double plainObjective(Objective kind, double weight, const TrackedCounts& counts, const Network& g1,
+                      const Network& g2)
+{
+    const double m = std::min(g1.edgeCount, g2.edgeCount);
+    const double conserved = static_cast<double>(counts.conservedEntries / 2);
+    const double induced = static_cast<double>(counts.inducedEntries / 2);
+    double topology = 0;
+    if (kind == Objective::EC)
+        topology = m == 0 ? 0 : counts.conservedEntries / (2 * m);
+    else if (kind == Objective::ICS)
+        topology = induced == 0 ? 0 : conserved / induced;
+    else
+        topology = m + induced - conserved <= 0 ? 0 : conserved / (m + induced - conserved);
+    const double similarity = counts.similaritySum / 4294967296.0 / g1.nodeCount;
+    return weight == 0 ? topology : (1 - weight) * topology + weight * similarity;
+}
+
+std::vector<int> randomMapping(std::mt19937& random, int n1, int n2)
+{
+    std::vector<int> g2Nodes(n2);
+    for (int i = 0; i < n2; ++i)
+        g2Nodes[i] = i;
+    std::shuffle(g2Nodes.begin(), g2Nodes.end(), random);
+    return std::vector<int>(g2Nodes.begin(), g2Nodes.begin() + n1);
+}
+
+struct RecountCase {
+    const char* name;
+    Objective kind;
+    double weight;
+    bool selfLoops;
+    int nodes1, nodes2;
+};
+
+void PrintTo(const RecountCase& c, std::ostream* out) { *out << c.name; }
+
+class TrackedCountsTest : public ::testing::TestWithParam<RecountCase> {};
+
+TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
+{
+    const RecountCase& c = GetParam();
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 6; ++round) {
+        const Network first = networkFrom(randomEdges(random, c.nodes1, c.nodes1 * 3, c.selfLoops));
+        const Network second = networkFrom(randomEdges(random, c.nodes2, c.nodes2 * 3, c.selfLoops));
+        // g1 is the smaller network, whichever order the cases give.
+        const bool swapped = second.nodeCount < first.nodeCount;
+        const Network& g1 = swapped ? second : first;
+        const Network& g2 = swapped ? first : second;
+        const SparseSimilarity similarity = randomSimilarity(random, g1.nodeCount, g2.nodeCount);
+        const SearchProblem problem(g1, g2, similarity, c.kind, c.weight);
+        SearchState state(problem, randomMapping(random, g1.nodeCount, g2.nodeCount));
+
+        for (int move = 0; move < 3000; ++move) {
+            const int u = static_cast<int>(random() % g1.nodeCount);
+            const int target = static_cast<int>(random() % g2.nodeCount);
+            if (target == state.mapping()[u])
+                continue;
+            const int v = state.ownerOf(target);
+            if (v < 0)
+                state.applyMove(u, target, state.countsAfterMove(u, target));
+            else
+                state.applySwap(u, v, state.countsAfterSwap(u, v));
+            if (move % 97 == 0 || move == 2999) {
+                const TrackedCounts plain = plainCounts(g1, g2, similarity, c.weight > 0, state.mapping());
+                ASSERT_EQ(state.counts().conservedEntries, plain.conservedEntries) << "move " << move;
+                ASSERT_EQ(state.counts().inducedEntries, plain.inducedEntries) << "move " << move;
+                ASSERT_EQ(state.counts().similaritySum, plain.similaritySum) << "move " << move;
+                ASSERT_DOUBLE_EQ(state.value(), plainObjective(c.kind, c.weight, plain, g1, g2));
+            }
+        }
+        std::vector<int> owners(g2.nodeCount, -1);
+        for (int u = 0; u < g1.nodeCount; ++u) {
+            ASSERT_EQ(owners[state.mapping()[u]], -1) << "two g1 nodes share a partner";
+            owners[state.mapping()[u]] = u;
+        }
+        for (int w = 0; w < g2.nodeCount; ++w)
+            ASSERT_EQ(state.ownerOf(w), owners[w]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryObjective, TrackedCountsTest,
+    ::testing::Values(RecountCase{"S3", Objective::S3, 0, false, 30, 45},
+                      RecountCase{"S3SelfLoops", Objective::S3, 0, true, 30, 45},
+                      RecountCase{"S3SimilaritySelfLoopsSecondSmaller", Objective::S3, 0.4, true, 50, 35},
+                      RecountCase{"EC", Objective::EC, 0, true, 25, 60},
+                      RecountCase{"ECSimilarity", Objective::EC, 0.7, false, 40, 40},
+                      RecountCase{"ICS", Objective::ICS, 0, true, 40, 40},
+                      RecountCase{"ICSSimilaritySecondSmaller", Objective::ICS, 1.0, true, 60, 20},
+                      RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2}),
+    [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
+
+TEST(AdjacencyTestTest, BitMatrixAndEdgeHashAnswerLikeTheRows)
+{
+    std::mt19937 random(11);
+    const Network network = networkFrom(randomEdges(random, 300, 900, true));
+    const FlatGraph flat(network);
+    const AdjacencyTest bitMatrix(flat);
+    const AdjacencyTest edgeHash(flat, 0);
+    for (int a = 0; a < network.nodeCount; ++a) {
+        for (int b = 0; b < network.nodeCount; ++b) {
+            const bool expected = adjacent(network, a, b);
+            ASSERT_EQ(bitMatrix.adjacent(a, b), expected) << a << " " << b;
+            ASSERT_EQ(edgeHash.adjacent(a, b), expected) << a << " " << b;
+        }
+    }
+}
+
+TEST(PortableExpTest, AgreesWithTheLibraryToRoundingOverTheAcceptanceRange)
+{
+    for (double x = -45; x <= 0; x += 0.0137)
+        EXPECT_NEAR(portableExp(x), std::exp(x), std::exp(x) * 1e-14) << x;
+    EXPECT_EQ(portableExp(0), 1.0);
+    EXPECT_EQ(portableExp(-1000), 0.0);
+    EXPECT_EQ(portableExp(std::nan("")), 0.0);
+}
+
+TEST(RandomStreamTest, SameSeedSameStreamAndRangesStayInBounds)
+{
+    RandomStream a(7), b(7), c(8);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t x = a.next();
+        EXPECT_EQ(x, b.next());
+        differs |= x != c.next();
+    }
+    EXPECT_TRUE(differs);
+    for (int i = 0; i < 10000; ++i) {
+        EXPECT_LT(a.below(3), 3u);
+        const double u = a.unit();
+        EXPECT_TRUE(u >= 0 && u < 1);
+    }
+    EXPECT_EQ(a.below(1), 0u);
+}
+
+TEST(StartFillTest, MostSimilarFreeNodeFirstThenLowestFreeIndex)
+{
+    SparseSimilarity similarity(4);
+    similarity.setRow(0, {{1, 0.5f}, {3, 0.9f}});
+    similarity.setRow(2, {{3, 0.8f}, {4, 0.8f}, {5, 0.8f}});
+    similarity.setRow(3, {{2, 0.7f}});
+    std::vector<int> mapping = {-1, 3, -1, -1};
+    fillUnaligned(mapping, 6, similarity);
+    // Node 0's best listed node 3 is taken, so it takes 1; node 2 ties on
+    // 4 and 5 and takes the lower; node 3's listed node is free.
+    EXPECT_EQ(mapping, (std::vector<int>{1, 3, 4, 2}));
+
+    std::vector<int> unlisted = {-1, 0, -1};
+    fillUnaligned(unlisted, 4, SparseSimilarity(3));
+    EXPECT_EQ(unlisted, (std::vector<int>{1, 0, 2}));
+}
+
+class AnnealerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::mt19937 random(5);
+        first = networkFrom(randomEdges(random, 60, 180, true));
+        second = networkFrom(randomEdges(random, 80, 260, true));
+        similarity = randomSimilarity(random, first.nodeCount, second.nodeCount);
+        start = randomMapping(random, first.nodeCount, second.nodeCount);
+    }
+
+    SearchOutcome run(const SearchProblem& problem, std::uint64_t seed, SearchBudget budget)
+    {
+        Annealer annealer(problem, start, seed);
+        return annealer.run(budget, neverStop, [](const SearchProgress&) {});
+    }
+
+    Network first, second;
+    SparseSimilarity similarity;
+    std::vector<int> start;
+    std::atomic<bool> neverStop{false};
+};
+
+TEST_F(AnnealerTest, StepBudgetAndSeedGiveTheSameResult)
+{
+    const SearchProblem problem(first, second, similarity, Objective::S3, 0.3);
+    const SearchOutcome once = run(problem, 42, SearchBudget{std::nullopt, 20000});
+    const SearchOutcome again = run(problem, 42, SearchBudget{std::nullopt, 20000});
+    const SearchOutcome other = run(problem, 43, SearchBudget{std::nullopt, 20000});
+    EXPECT_EQ(once.mapping, again.mapping);
+    EXPECT_EQ(once.last.bestValue, again.last.bestValue);
+    EXPECT_NE(once.mapping, other.mapping);
+    EXPECT_EQ(once.last.moves, 20000u);
+}
+
+TEST_F(AnnealerTest, ResultIsTheBestSeenAndNeverWorseThanTheStart)
+{
+    for (const Objective kind : {Objective::S3, Objective::EC, Objective::ICS}) {
+        const SearchProblem problem(first, second, similarity, kind, 0.2);
+        const SearchOutcome outcome = run(problem, 9, SearchBudget{std::nullopt, 30000});
+        const SearchState result(problem, outcome.mapping);
+        EXPECT_DOUBLE_EQ(result.value(), outcome.last.bestValue);
+        EXPECT_EQ(result.counts(), outcome.last.bestCounts);
+        EXPECT_GE(outcome.last.bestValue, outcome.startValue);
+        EXPECT_GT(outcome.last.bestValue, outcome.startValue) << "a random start is easy to improve";
+    }
+}
+
+TEST_F(AnnealerTest, OptimalStartIsKept)
+{
+    // An alignment of a network with itself, node for node, is optimal for
+    // every objective; a search must hand it back unchanged in value.
+    const SearchProblem problem(first, first, SparseSimilarity(first.nodeCount), Objective::S3, 0);
+    std::vector<int> identity(first.nodeCount);
+    for (int i = 0; i < first.nodeCount; ++i)
+        identity[i] = i;
+    Annealer annealer(problem, identity, 3);
+    const SearchOutcome outcome = annealer.run(SearchBudget{std::nullopt, 5000}, neverStop, [](const SearchProgress&) {});
+    EXPECT_EQ(outcome.startValue, 1.0);
+    EXPECT_EQ(outcome.last.bestValue, 1.0);
+}
+
+TEST_F(AnnealerTest, BudgetsAndStopFlagEndTheSearch)
+{
+    const SearchProblem problem(first, second, similarity, Objective::S3, 0);
+    EXPECT_EQ(run(problem, 1, SearchBudget{std::nullopt, 0}).last.moves, 0u);
+    EXPECT_EQ(run(problem, 1, SearchBudget{std::nullopt, 1500}).last.moves, 1500u);
+    EXPECT_EQ(run(problem, 1, SearchBudget{0.0, std::nullopt}).last.moves, 0u);
+    // Both budgets: the smaller one ends it.
+    EXPECT_EQ(run(problem, 1, SearchBudget{1000.0, 777}).last.moves, 777u);
+
+    std::atomic<bool> stopNow{true};
+    Annealer annealer(problem, start, 1);
+    const SearchOutcome stopped = annealer.run(SearchBudget{1000.0, std::nullopt}, stopNow, [](const SearchProgress&) {});
+    EXPECT_TRUE(stopped.stoppedEarly);
+    EXPECT_EQ(stopped.mapping, start);
+}
+
+}  // namespace

@@ -16,9 +16,9 @@ constexpr int blockSteps = 1024;
 // among the listed similarities when similarity counts.
 constexpr std::uint32_t nearShare = 40000;
 constexpr std::uint32_t similarShare = 8000;
-// The first temperature accepts a typical worsening move at the start with
-// probability about e^-6; the last one is e^2.5 (about 12) times colder.
-constexpr double startExponent = 6;
+// The first temperature is so many quanta of worsening; the last one is
+// e^-coolingFactorLog times colder.
+constexpr double startQuanta = 2;
 constexpr double coolingFactorLog = -2.5;
 constexpr int calibrationSamples = 4000;
 
@@ -144,23 +144,22 @@ private:
     std::vector<int> bestCopy;
 };
 
-// The typical size of a worsening move at the start: the mean of the sampled
-// negative deltas, or the smallest step of the objective when none is seen.
-double typicalWorsening(Chain& chain, const SearchProblem& problem)
+// The size of the smallest common worsening at the start, about one
+// conserved edge's worth: a low quantile of the sampled negative deltas, or
+// one edge of the smaller network when no sample worsens.
+double worseningQuantum(Chain& chain, const SearchProblem& problem)
 {
-    double sum = 0;
-    int count = 0;
+    std::vector<double> losses;
     for (int i = 0; i < calibrationSamples; ++i) {
         const double delta = chain.sampleDelta();
-        if (delta < 0) {
-            sum -= delta;
-            ++count;
-        }
+        if (delta < 0)
+            losses.push_back(-delta);
     }
-    if (count > 0)
-        return sum / count;
-    const double edges = static_cast<double>(std::max<std::int64_t>(problem.objective.smallerEdgeCount, 1));
-    return 1.0 / edges;
+    if (losses.empty())
+        return 1.0 / static_cast<double>(std::max<std::int64_t>(problem.objective.smallerEdgeCount, 1));
+    const std::size_t rank = losses.size() / 10;
+    std::nth_element(losses.begin(), losses.begin() + rank, losses.end());
+    return losses[rank];
 }
 
 }  // namespace
@@ -179,8 +178,8 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
 
     const bool searchable = problem.g1.nodeCount > 0 && problem.g2.nodeCount > 1;
     Chain calibration(problem, start, seed ^ 0x5DEECE66DULL);
-    const double worsening = searchable ? typicalWorsening(calibration, problem) : 1.0;
-    const double startTemperature = worsening / startExponent;
+    const double quantum = searchable ? worseningQuantum(calibration, problem) : 1.0;
+    const double startTemperature = quantum * startQuanta;
     const double coolingLog = coolingFactorLog;
 
     std::uint64_t moves = 0;

@@ -4,7 +4,7 @@
 
 SearchProblem::SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
                              Objective kind, double similarityWeight)
-    : g1(first), g2(second), g2Adjacency(g2)
+    : g1(first), g2(second), g1Adjacency(g1), g2Adjacency(g2)
 {
     if (similarityWeight > 0)
         similarity = FixedSimilarity(sim);
@@ -15,10 +15,16 @@ SearchProblem::SearchProblem(const Network& first, const Network& second, const 
 }
 
 SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
-    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, -1), freeSlot(searched.g2.nodeCount, -1)
+    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, -1),
+      partnerNeighbours(searched.g2.nodeCount, 0), conservedNeighbours(mapping.size(), 0),
+      freeSlot(searched.g2.nodeCount, -1)
 {
-    for (int u = 0; u < static_cast<int>(partner.size()); ++u)
+    const FlatGraph& g2 = searched.g2;
+    for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
         owner[partner[u]] = u;
+        for (const int* y = g2.begin(partner[u]); y != g2.end(partner[u]); ++y)
+            ++partnerNeighbours[*y];
+    }
     for (int w = 0; w < searched.g2.nodeCount; ++w) {
         if (owner[w] < 0) {
             freeSlot[w] = static_cast<int>(freeNodes.size());
@@ -33,8 +39,10 @@ void SearchState::recount()
     const FlatGraph& g1 = problem->g1;
     TrackedCounts counts;
     for (int u = 0; u < g1.nodeCount; ++u) {
+        conservedNeighbours[u] = 0;
         for (const int* x = g1.begin(u); x != g1.end(u); ++x)
-            counts.conservedEntries += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+            conservedNeighbours[u] += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+        counts.conservedEntries += conservedNeighbours[u];
         counts.conservedEntries += g1.selfLoop[u] & problem->g2.selfLoop[partner[u]];
         const int image = partner[u];
         for (const int* y = problem->g2.begin(image); y != problem->g2.end(image); ++y)
@@ -50,6 +58,12 @@ void SearchState::setOwner(int g2Node, int g1Node)
 {
     const bool wasFree = owner[g2Node] < 0;
     owner[g2Node] = g1Node;
+    if (wasFree != (g1Node < 0)) {
+        const FlatGraph& g2 = problem->g2;
+        const int change = wasFree ? 1 : -1;
+        for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
+            partnerNeighbours[*y] += change;
+    }
     if (wasFree && g1Node >= 0) {
         const int slot = freeSlot[g2Node];
         const int last = freeNodes.back();
@@ -63,8 +77,25 @@ void SearchState::setOwner(int g2Node, int g1Node)
     }
 }
 
+int SearchState::shiftConserved(int u, int from, int to, int skip)
+{
+    const FlatGraph& g1 = problem->g1;
+    const AdjacencyTest& adjacency = problem->g2Adjacency;
+    int total = 0;
+    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
+        if (*x == skip)
+            continue;
+        const int image = partner[*x];
+        const int change = static_cast<int>(adjacency.adjacent(to, image)) - static_cast<int>(adjacency.adjacent(from, image));
+        conservedNeighbours[*x] += change;
+        total += change;
+    }
+    return total;
+}
+
 void SearchState::applyMove(int u, int target, const TrackedCounts& after)
 {
+    conservedNeighbours[u] += shiftConserved(u, partner[u], target, -1);
     setOwner(partner[u], -1);
     setOwner(target, u);
     partner[u] = target;
@@ -74,6 +105,11 @@ void SearchState::applyMove(int u, int target, const TrackedCounts& after)
 
 void SearchState::applySwap(int u, int v, const TrackedCounts& after)
 {
+    // Their shared edge, if any, stays as it was: both ends move together.
+    const int a = partner[u];
+    const int b = partner[v];
+    conservedNeighbours[u] += shiftConserved(u, a, b, v);
+    conservedNeighbours[v] += shiftConserved(v, b, a, u);
     std::swap(partner[u], partner[v]);
     owner[partner[u]] = u;
     owner[partner[v]] = v;

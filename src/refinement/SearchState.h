@@ -12,6 +12,7 @@
 struct SearchProblem {
     FlatGraph g1;
     FlatGraph g2;
+    AdjacencyTest g1Adjacency;
     AdjacencyTest g2Adjacency;
     FixedSimilarity similarity;
     RefinementObjective objective;
@@ -50,43 +51,72 @@ public:
 private:
     // Conserved entries at u were its partner `at`, ignoring the neighbour `skip`.
     std::int64_t conservedAround(int u, int at, int skip) const;
-    // 2 x #partners among the neighbours of `at` (but `skip`) + its self-loop.
+    // 2 x #partners among the neighbours of `at` (but the partner `skip`) + its self-loop.
     std::int64_t inducedAround(int at, int skip) const;
+    // The conserved entries at u where it is, leaving out its edge to `skip`.
+    std::int64_t conservedHere(int u, int skip) const;
+    // Moves the conserved-neighbour counts of u's neighbours (but `skip`)
+    // from u's partner `from` to `to`; returns the change at u.
+    int shiftConserved(int u, int from, int to, int skip);
     void setOwner(int g2Node, int g1Node);
 
     const SearchProblem* problem;
     std::vector<int> partner;
     std::vector<int> owner;
+    // Per g2 node, how many of its neighbours are partners: induced entries in O(1).
+    std::vector<int> partnerNeighbours;
+    // Per g1 node, how many of its other neighbours' edges to it are
+    // conserved: the conserved entries of a node where it is, in O(1).
+    std::vector<int> conservedNeighbours;
     std::vector<int> freeNodes;
     std::vector<int> freeSlot;
     TrackedCounts tracked;
     double current = 0;
 };
 
+// Walks the shorter of the two rows, so a hub on one side costs nothing
+// when the other side is small: a g1 neighbour x of u counts when its
+// partner is a g2 neighbour of `at`, which is the same as a g2 neighbour y
+// of `at` counting when its owner is a g1 neighbour of u.
 inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
 {
     const FlatGraph& g1 = problem->g1;
-    const AdjacencyTest& adjacency = problem->g2Adjacency;
+    const FlatGraph& g2 = problem->g2;
     std::int64_t count = 0;
-    for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
-        count += (*x != skip) & adjacency.adjacent(at, partner[*x]);
-    return 2 * count + (g1.selfLoop[u] & problem->g2.selfLoop[at]);
+    if (g1.degree(u) <= g2.degree(at)) {
+        const AdjacencyTest& adjacency = problem->g2Adjacency;
+        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
+            count += (*x != skip) & adjacency.adjacent(at, partner[*x]);
+    } else {
+        const AdjacencyTest& adjacency = problem->g1Adjacency;
+        for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
+            const int x = owner[*y];
+            count += (x >= 0) & (x != skip) & (x != u) && adjacency.adjacent(u, x);
+        }
+    }
+    return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);
+}
+
+inline std::int64_t SearchState::conservedHere(int u, int skip) const
+{
+    const int at = partner[u];
+    std::int64_t count = conservedNeighbours[u];
+    if (skip >= 0 && problem->g1Adjacency.adjacent(u, skip) && problem->g2Adjacency.adjacent(at, partner[skip]))
+        --count;
+    return 2 * count + (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
 }
 
 inline std::int64_t SearchState::inducedAround(int at, int skip) const
 {
-    const FlatGraph& g2 = problem->g2;
-    std::int64_t count = 0;
-    for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y)
-        count += (owner[*y] >= 0) & (*y != skip);
-    return 2 * count + g2.selfLoop[at];
+    const std::int64_t skipped = skip >= 0 && problem->g2Adjacency.adjacent(at, skip);
+    return 2 * (partnerNeighbours[at] - skipped) + problem->g2.selfLoop[at];
 }
 
 inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
 {
     const int from = partner[u];
     TrackedCounts after = tracked;
-    after.conservedEntries += conservedAround(u, target, -1) - conservedAround(u, from, -1);
+    after.conservedEntries += conservedAround(u, target, -1) - conservedHere(u, -1);
     after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
     if (!problem->similarity.empty())
         after.similaritySum += problem->similarity.at(u, target) - problem->similarity.at(u, from);
@@ -98,8 +128,8 @@ inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
     const int a = partner[u];
     const int b = partner[v];
     TrackedCounts after = tracked;
-    after.conservedEntries += conservedAround(u, b, v) - conservedAround(u, a, v) + conservedAround(v, a, u) -
-                              conservedAround(v, b, u);
+    after.conservedEntries +=
+        conservedAround(u, b, v) - conservedHere(u, v) + conservedAround(v, a, u) - conservedHere(v, u);
     if (!problem->similarity.empty())
         after.similaritySum += problem->similarity.at(u, b) + problem->similarity.at(v, a) -
                                problem->similarity.at(u, a) - problem->similarity.at(v, b);

@@ -16,11 +16,18 @@ constexpr int blockSteps = 1024;
 // among the listed similarities when similarity counts.
 constexpr std::uint32_t nearShare = 40000;
 constexpr std::uint32_t similarShare = 8000;
-// The first temperature is so many quanta of worsening; the last one is
-// e^-coolingFactorLog times colder.
-constexpr double startQuanta = 2;
-constexpr double coolingFactorLog = -2.5;
+// The first temperature, in temperature units (one conserved edge's worth
+// of the objective, see temperatureUnit); the last one is
+// e^-coolingFactorLog times colder. Measured on the real pairs in the
+// quality bench.
+constexpr double startQuanta = 2.6;
+constexpr double similarityStartQuanta = 1;
+constexpr double coolingFactorLog = -3;
 constexpr int calibrationSamples = 4000;
+// Budgets of at least so many moves per g1 node get the full schedule.
+constexpr double fullScheduleSweeps = 2000;
+// Moves run at about this share of the rate of sampling them.
+constexpr double samplingRateShare = 0.5;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the
@@ -38,6 +45,7 @@ public:
     double value() const { return state.value(); }
     double best() const { return bestValue; }
     const TrackedCounts& bestTracked() const { return bestCounts; }
+    const TrackedCounts& tracked() const { return state.counts(); }
 
     // A move's change of the objective at the start state, for calibration.
     double sampleDelta()
@@ -144,10 +152,12 @@ private:
     std::vector<int> bestCopy;
 };
 
-// The size of the smallest common worsening at the start, about one
-// conserved edge's worth: a low quantile of the sampled negative deltas, or
-// one edge of the smaller network when no sample worsens.
-double worseningQuantum(Chain& chain, const SearchProblem& problem)
+// The temperature unit: what one more conserved edge adds to the objective
+// at the start, which puts every network and objective on one scale of
+// edges. When topology has no weight, a low quantile of the sampled
+// worsening deltas stands in, or one edge of the smaller network when no
+// sample worsens. The samples also time the moves for the budget.
+double temperatureUnit(Chain& chain, const SearchProblem& problem)
 {
     std::vector<double> losses;
     for (int i = 0; i < calibrationSamples; ++i) {
@@ -155,11 +165,29 @@ double worseningQuantum(Chain& chain, const SearchProblem& problem)
         if (delta < 0)
             losses.push_back(-delta);
     }
+    TrackedCounts oneMore = chain.tracked();
+    oneMore.conservedEntries += 2;
+    const double edgeGain = problem.objective.value(oneMore) - problem.objective.value(chain.tracked());
+    if (edgeGain > 0)
+        return edgeGain;
     if (losses.empty())
         return 1.0 / static_cast<double>(std::max<std::int64_t>(problem.objective.smallerEdgeCount, 1));
     const std::size_t rank = losses.size() / 10;
     std::nth_element(losses.begin(), losses.begin() + rank, losses.end());
     return losses[rank];
+}
+
+// Moves per g1 node that the budget allows: the step budget itself, which
+// keeps a seeded run reproducible, or else the seconds at the rate the
+// calibration samples ran (an estimate: applying moves costs more).
+double expectedSweeps(const SearchBudget& budget, double samplingSeconds, int g1Nodes)
+{
+    double steps;
+    if (budget.steps)
+        steps = static_cast<double>(*budget.steps);
+    else
+        steps = *budget.seconds * calibrationSamples / std::max(samplingSeconds, 1e-9) * samplingRateShare;
+    return steps / std::max(g1Nodes, 1);
 }
 
 }  // namespace
@@ -177,10 +205,16 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
     outcome.startValue = chain.value();
 
     const bool searchable = problem.g1.nodeCount > 0 && problem.g2.nodeCount > 1;
-    Chain calibration(problem, start, seed ^ 0x5DEECE66DULL);
-    const double quantum = searchable ? worseningQuantum(calibration, problem) : 1.0;
-    const double startTemperature = quantum * startQuanta;
-    const double coolingLog = coolingFactorLog;
+    const Clock::time_point sampling = Clock::now();
+    const double quantum = searchable ? temperatureUnit(chain, problem) : 1.0;
+    const double samplingSeconds = std::chrono::duration<double>(Clock::now() - sampling).count();
+    const double sweeps = expectedSweeps(budget, samplingSeconds, problem.g1.nodeCount);
+    // A start that already weighs similarity (the greedy uses the same
+    // scores) is usually near a good alignment: start colder so as to keep
+    // it. Few moves per node cannot undo what a hot start scrambles: the
+    // start temperature shrinks with the sweeps the budget allows.
+    const double quanta = problem.objective.similarityWeight > 0 ? similarityStartQuanta : startQuanta;
+    const double startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
 
     std::uint64_t moves = 0;
     double elapsed = 0;
@@ -205,7 +239,7 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
             outcome.stoppedEarly = true;
             break;
         }
-        const double temperature = startTemperature * portableExp(std::min(spent, 1.0) * coolingLog);
+        const double temperature = startTemperature * portableExp(std::min(spent, 1.0) * coolingFactorLog);
         int steps = blockSteps;
         if (budget.steps)
             steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, *budget.steps - moves));

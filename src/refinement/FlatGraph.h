@@ -26,7 +26,7 @@ struct FlatGraph {
 // open-addressing set of the edges (two slots per edge at most).
 class AdjacencyTest {
 public:
-    static constexpr int largestBitMatrixNodes = 6144;
+    static constexpr int largestBitMatrixNodes = 16384;
 
     explicit AdjacencyTest(const FlatGraph& graph, int bitMatrixNodes = largestBitMatrixNodes);
 

@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test soak bench install clean
+.PHONY: all build run test soak bench bench-quality install clean
 
 all: build
 
@@ -41,6 +41,17 @@ bench:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel tessarel_reference
 	BENCH_RUNS_DIR="$(abspath $(BUILD_DIR))/bench-runs" bash bench/run_bench.sh \
 	  $(BUILD_DIR)/tessarel $(BUILD_DIR)/tests/reference/tessarel_reference $(BENCH_ARGS)
+	$(MAKE) bench-quality
+
+# The refinement's quality table and S3-against-time plot (about 15 min);
+# see bench/quality_bench.py --help. QUALITY_ARGS passes flags through, e.g.
+# make bench-quality QUALITY_ARGS="--cases syeast25-b-10s --seeds 1"
+QUALITY_ARGS ?=
+
+bench-quality:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTESSAREL_SANITIZE=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel
+	python3 bench/quality_bench.py $(BUILD_DIR)/tessarel --work "$(abspath $(BUILD_DIR))/bench-runs/quality" $(QUALITY_ARGS)
 
 # Installs bin/tessarel and share/man/man1/tessarel.1 under PREFIX.
 PREFIX ?= /usr/local

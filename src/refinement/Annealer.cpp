@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "PortableExp.h"
 #include "RandomStream.h"
@@ -24,6 +29,10 @@ constexpr double startQuanta = 2.6;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
 constexpr int calibrationSamples = 4000;
+// Several chains meet this many times over the budget, but not more often
+// than every so many moves, so that copying an alignment stays a small cost.
+constexpr double epochsPerBudget = 6;
+constexpr std::uint64_t minimumEpochSteps = 1 << 18;
 // Budgets of at least so many moves per g1 node get the full schedule.
 constexpr double fullScheduleSweeps = 2000;
 // Moves run at about this share of the rate of sampling them.
@@ -98,6 +107,17 @@ public:
         for (auto undo = journal.rbegin(); undo != journal.rend(); ++undo)
             mapping[undo->first] = undo->second;
         return mapping;
+    }
+
+    // Continues from `other`'s current alignment, keeping its own best.
+    void adopt(const Chain& other)
+    {
+        if (journalActive) {
+            bestCopy = bestMapping();
+            journal.clear();
+            journalActive = false;
+        }
+        state = other.state;
     }
 
 private:
@@ -190,23 +210,150 @@ double expectedSweeps(const SearchBudget& budget, double samplingSeconds, int g1
     return steps / std::max(g1Nodes, 1);
 }
 
+// Everything the chains of one search share: the schedule, the budget, the
+// flag that ends every chain, the barrier at which they meet between epochs,
+// and what each one last published for the progress line.
+struct ChainCrew {
+    struct Published {
+        std::uint64_t moves = 0;
+        double best = 0;
+        TrackedCounts counts;
+    };
+
+    const SearchBudget& budget;
+    const std::atomic<bool>& stop;
+    Clock::time_point began;
+    double startTemperature = 0;
+    std::uint64_t epochSteps = 0;
+    std::vector<std::unique_ptr<Chain>> chains;
+
+    std::atomic<bool> ended{false};
+    std::atomic<bool> stoppedEarly{false};
+    std::mutex lock;
+    std::condition_variable met;
+    int arrived = 0;
+    std::uint64_t round = 0;
+    std::vector<Published> published;
+
+    ChainCrew(const SearchBudget& limits, const std::atomic<bool>& stopFlag)
+        : budget(limits), stop(stopFlag), began(Clock::now())
+    {
+    }
+
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - began).count(); }
+
+    void publish(std::size_t index, std::uint64_t moves)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        published[index] = Published{moves, chains[index]->best(), chains[index]->bestTracked()};
+    }
+
+    SearchProgress progress()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        SearchProgress total{elapsed(), 0, published[0].best, published[0].counts};
+        for (const Published& chain : published) {
+            total.moves += chain.moves;
+            if (chain.best > total.bestValue) {
+                total.bestValue = chain.best;
+                total.bestCounts = chain.counts;
+            }
+        }
+        return total;
+    }
+
+    // Between epochs every chain that has fallen behind the one with the best
+    // current alignment (the lowest index on a tie) continues from it. The
+    // epochs are counted in moves, so this stays reproducible for a seed.
+    void meet(bool lastEpoch)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const std::uint64_t myRound = round;
+        if (++arrived < static_cast<int>(chains.size())) {
+            met.wait(guard, [&] { return round != myRound; });
+            return;
+        }
+        if (lastEpoch)
+            ended = true;
+        if (!ended) {
+            std::size_t leader = 0;
+            for (std::size_t i = 1; i < chains.size(); ++i)
+                if (chains[i]->value() > chains[leader]->value())
+                    leader = i;
+            for (std::size_t i = 0; i < chains.size(); ++i)
+                if (i != leader && chains[i]->value() < chains[leader]->value())
+                    chains[i]->adopt(*chains[leader]);
+        }
+        arrived = 0;
+        ++round;
+        met.notify_all();
+    }
+};
+
+// One chain's share of the search: epochs of moves, each ended by a meeting.
+// Chain 0 also shows the progress.
+void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
+{
+    Chain& chain = *crew.chains[index];
+    const SearchBudget& budget = crew.budget;
+    std::uint64_t moves = 0;
+    double nextReport = 1.0;
+    for (;;) {
+        std::uint64_t epochEnd = moves + std::min(crew.epochSteps, std::numeric_limits<std::uint64_t>::max() - moves);
+        if (budget.steps)
+            epochEnd = std::min(epochEnd, *budget.steps);
+        while (moves < epochEnd && !crew.ended.load(std::memory_order_relaxed)) {
+            const double elapsed = crew.elapsed();
+            if (index == 0 && elapsed >= nextReport) {
+                progress(crew.progress());
+                nextReport = std::max(nextReport + 1.0, elapsed);
+            }
+            if (budget.seconds && elapsed >= *budget.seconds) {
+                crew.ended = true;
+                break;
+            }
+            if (crew.stop.load(std::memory_order_relaxed)) {
+                crew.stoppedEarly = true;
+                crew.ended = true;
+                break;
+            }
+            const double spent = budget.steps ? static_cast<double>(moves) / static_cast<double>(*budget.steps)
+                                              : elapsed / *budget.seconds;
+            const double temperature = crew.startTemperature * portableExp(std::min(spent, 1.0) * coolingFactorLog);
+            const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
+            chain.runBlock(steps, temperature);
+            moves += static_cast<std::uint64_t>(steps);
+            crew.publish(index, moves);
+        }
+        crew.meet(budget.steps && moves >= *budget.steps);
+        if (crew.ended)
+            return;
+    }
+}
+
 }  // namespace
 
-Annealer::Annealer(const SearchProblem& searched, const std::vector<int>& startMapping, std::uint64_t startSeed)
-    : problem(searched), start(startMapping), seed(startSeed)
+Annealer::Annealer(const SearchProblem& searched, const std::vector<int>& startMapping, std::uint64_t startSeed,
+                   int chainCount)
+    : problem(searched), start(startMapping), seed(startSeed), chains(std::max(chainCount, 1))
 {
 }
 
 SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>& stop, const ProgressSink& progress)
 {
-    const Clock::time_point began = Clock::now();
-    Chain chain(problem, start, seed);
+    ChainCrew crew(budget, stop);
+    for (int i = 0; i < chains; ++i)
+        crew.chains.push_back(std::make_unique<Chain>(problem, start, seed + static_cast<std::uint64_t>(i)));
+    crew.published.resize(crew.chains.size());
+    Chain& first = *crew.chains[0];
     SearchOutcome outcome;
-    outcome.startValue = chain.value();
+    outcome.startValue = first.value();
+    for (std::size_t i = 0; i < crew.chains.size(); ++i)
+        crew.publish(i, 0);
 
     const bool searchable = problem.g1.nodeCount > 0 && problem.g2.nodeCount > 1;
     const Clock::time_point sampling = Clock::now();
-    const double quantum = searchable ? temperatureUnit(chain, problem) : 1.0;
+    const double quantum = searchable ? temperatureUnit(first, problem) : 1.0;
     const double samplingSeconds = std::chrono::duration<double>(Clock::now() - sampling).count();
     const double sweeps = expectedSweeps(budget, samplingSeconds, problem.g1.nodeCount);
     // A start that already weighs similarity (the greedy uses the same
@@ -214,39 +361,31 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
     // it. Few moves per node cannot undo what a hot start scrambles: the
     // start temperature shrinks with the sweeps the budget allows.
     const double quanta = problem.objective.similarityWeight > 0 ? similarityStartQuanta : startQuanta;
-    const double startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
+    crew.startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
+    // A single chain never needs to meet; several meet a few times over the
+    // budget, so that each explores on its own for a while.
+    const double expectedSteps = sweeps * static_cast<double>(start.size());
+    crew.epochSteps = chains == 1 ? std::numeric_limits<std::uint64_t>::max()
+                                  : std::max<std::uint64_t>(minimumEpochSteps,
+                                                            static_cast<std::uint64_t>(expectedSteps / epochsPerBudget));
 
-    std::uint64_t moves = 0;
-    double elapsed = 0;
-    double nextReport = 1.0;
-    for (;;) {
-        elapsed = std::chrono::duration<double>(Clock::now() - began).count();
-        if (elapsed >= nextReport) {
-            progress(SearchProgress{elapsed, moves, chain.best(), chain.bestTracked()});
-            nextReport = std::max(nextReport + 1.0, elapsed);
-        }
-        double spent;
-        if (budget.steps) {
-            if (moves >= *budget.steps)
-                break;
-            spent = static_cast<double>(moves) / static_cast<double>(*budget.steps);
-        } else {
-            spent = elapsed / *budget.seconds;
-        }
-        if ((budget.seconds && elapsed >= *budget.seconds) || !searchable)
-            break;
-        if (stop.load(std::memory_order_relaxed)) {
-            outcome.stoppedEarly = true;
-            break;
-        }
-        const double temperature = startTemperature * portableExp(std::min(spent, 1.0) * coolingFactorLog);
-        int steps = blockSteps;
-        if (budget.steps)
-            steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, *budget.steps - moves));
-        chain.runBlock(steps, temperature);
-        moves += static_cast<std::uint64_t>(steps);
+    if (searchable) {
+        std::vector<std::thread> helpers;
+        for (std::size_t i = 1; i < crew.chains.size(); ++i)
+            helpers.emplace_back(runChain, std::ref(crew), i, std::cref(progress));
+        runChain(crew, 0, progress);
+        for (std::thread& helper : helpers)
+            helper.join();
     }
-    outcome.mapping = chain.bestMapping();
-    outcome.last = SearchProgress{elapsed, moves, chain.best(), chain.bestTracked()};
+
+    std::size_t winner = 0;
+    for (std::size_t i = 1; i < crew.chains.size(); ++i)
+        if (crew.chains[i]->best() > crew.chains[winner]->best())
+            winner = i;
+    outcome.mapping = crew.chains[winner]->bestMapping();
+    outcome.last = crew.progress();
+    outcome.last.bestValue = crew.chains[winner]->best();
+    outcome.last.bestCounts = crew.chains[winner]->bestTracked();
+    outcome.stoppedEarly = crew.stoppedEarly;
     return outcome;
 }

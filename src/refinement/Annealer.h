@@ -41,10 +41,14 @@ using ProgressSink = std::function<void(const SearchProgress&)>;
 // the schedule follows the steps alone, which makes a seed reproducible;
 // with only seconds it follows the clock. The result is the best alignment
 // seen, never one worse than the start. Time per step: O(degree); memory:
-// O(n + m).
+// O(n + m) per chain. Several chains run the same schedule in threads of
+// their own and meet between epochs of moves, where each one that trails
+// the chain with the best current alignment continues from it; with a step
+// budget, each chain makes that many moves.
 class Annealer {
 public:
-    Annealer(const SearchProblem& problem, const std::vector<int>& start, std::uint64_t seed);
+    // `chains` chains run in as many threads, chain i on the stream seed + i.
+    Annealer(const SearchProblem& problem, const std::vector<int>& start, std::uint64_t seed, int chains = 1);
 
     // `stop` ends the search early when it turns true; `progress` is called
     // about once a second of wall time.
@@ -54,4 +58,5 @@ private:
     const SearchProblem& problem;
     std::vector<int> start;
     std::uint64_t seed;
+    int chains;
 };

@@ -72,7 +72,7 @@ RefinementRun refineAlignment(Alignment& alignment, const CommandLine& options, 
     const SearchProblem problem(alignment.g1, alignment.g2, alignment.similarity, options.objective, similarityWeight);
     const std::atomic<bool>& stop = catchInterrupts();
     ProgressLine line(problem.objective);
-    Annealer annealer(problem, run.startMapping, options.seed);
+    Annealer annealer(problem, run.startMapping, options.seed, options.threads);
     run.outcome = annealer.run(SearchBudget{options.refineSeconds, options.refineSteps}, stop,
                                [&line](const SearchProgress& progress) { line.show(progress); });
     line.finish();

@@ -272,6 +272,22 @@ TEST_F(AnnealerTest, StepBudgetAndSeedGiveTheSameResult)
     EXPECT_EQ(once.last.moves, 20000u);
 }
 
+TEST_F(AnnealerTest, SeveralChainsRepeatForASeedAndMakeTheirMovesEach)
+{
+    const SearchProblem problem(first, second, similarity, Objective::S3, 0);
+    auto runChains = [&](std::uint64_t seed) {
+        Annealer annealer(problem, start, seed, 3);
+        return annealer.run(SearchBudget{std::nullopt, 600000}, neverStop, [](const SearchProgress&) {});
+    };
+    const SearchOutcome once = runChains(4);
+    const SearchOutcome again = runChains(4);
+    EXPECT_EQ(once.mapping, again.mapping);
+    EXPECT_EQ(once.last.moves, 3u * 600000u);
+    const SearchState result(problem, once.mapping);
+    EXPECT_DOUBLE_EQ(result.value(), once.last.bestValue);
+    EXPECT_GE(once.last.bestValue, once.startValue);
+}
+
 TEST_F(AnnealerTest, ResultIsTheBestSeenAndNeverWorseThanTheStart)
 {
     for (const Objective kind : {Objective::S3, Objective::EC, Objective::ICS}) {

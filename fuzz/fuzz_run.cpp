@@ -7,6 +7,10 @@
 // list and the similarity text, separated by the line "%%" (that is, the
 // bytes LF % % LF); missing parts are empty. A part whose first line is
 // LEDA.GRAPH is a LEDA graph.
+//
+// The greedy's alignment is then refined for a small step budget, with the
+// objective, similarity weight, seed, chain count and a partial start (some
+// partners dropped, to be filled again) drawn from the same three bytes.
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +22,11 @@
 #include <vector>
 
 #include "Alignment.h"
+#include "Annealer.h"
 #include "FuzzSupport.h"
 #include "Network.h"
+#include "SearchState.h"
+#include "StartFill.h"
 
 namespace {
 
@@ -138,6 +145,50 @@ void checkAlignment(const Alignment& a)
     fuzz::require(n1 == 0 || a.cccv >= 1, "no largest component in a non-empty g1", a.cccv);
 }
 
+// Refines the greedy's alignment with drawn options and checks that the
+// result is a complete one-to-one alignment whose tracked counts equal a
+// plain recount and whose objective is no worse than its start's.
+void checkRefinement(Alignment& a, const std::uint8_t* data, bool similarityRead)
+{
+    static const Objective objectives[] = {Objective::S3, Objective::EC, Objective::ICS};
+    static const double weights[] = {0.0, 0.3, 1.0, 0.75};
+    const Objective objective = objectives[data[0] % 3];
+    const double weight = similarityRead ? weights[(data[1] / 16) % 4] : 0.0;
+    const std::uint64_t seed = static_cast<std::uint64_t>(data[0]) * 257 + data[2];
+    const int chains = 1 + data[2] / 101;
+
+    std::vector<int> start = a.mapping;
+    for (std::size_t u = data[1] % 3; u < start.size(); u += 3)
+        start[u] = -1;
+    fillUnaligned(start, a.g2.nodeCount, a.similarity);
+    std::vector<char> used(a.g2.nodeCount, 0);
+    for (int partner : start) {
+        fuzz::require(partner >= 0 && partner < a.g2.nodeCount && !used[partner], "filled start not one-to-one", partner);
+        used[partner] = 1;
+    }
+
+    const SearchProblem problem(a.g1, a.g2, a.similarity, objective, weight);
+    const std::atomic<bool> neverStop{false};
+    Annealer annealer(problem, start, seed, chains);
+    const SearchOutcome outcome = annealer.run(SearchBudget{std::nullopt, 3000}, neverStop, [](const SearchProgress&) {});
+    fuzz::require(outcome.last.bestValue >= outcome.startValue, "refinement ended below its start",
+                  outcome.last.bestValue, outcome.startValue);
+    std::fill(used.begin(), used.end(), 0);
+    for (int partner : outcome.mapping) {
+        fuzz::require(partner >= 0 && partner < a.g2.nodeCount && !used[partner], "refined alignment not one-to-one",
+                      partner);
+        used[partner] = 1;
+    }
+    const SearchState recounted(problem, outcome.mapping);
+    fuzz::require(recounted.counts() == outcome.last.bestCounts, "tracked counts differ from a recount");
+    fuzz::require(recounted.value() == outcome.last.bestValue, "tracked objective differs from a recount",
+                  recounted.value(), outcome.last.bestValue);
+
+    a.mapping = outcome.mapping;
+    a.evaluate();
+    checkAlignment(a);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -169,5 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     alignment.align(lambda, alpha);
     checkAlignment(alignment);
+    if (alignment.g1.nodeCount > 0)
+        checkRefinement(alignment, data, alpha != 1);
     return 0;
 }

@@ -80,7 +80,7 @@ public:
             const double delta = value - state.value();
             if (delta < 0) {
                 const double exponent = delta * inverseTemperature;
-                if (exponent < -40 || random.unit() >= portableExp(exponent))
+                if (exponent < -40 || random.unit() >= tableExp(exponent))
                     continue;
             }
             remember(u);

@@ -25,3 +25,32 @@ double portableExp(double x)
     }
     return std::ldexp(sum, static_cast<int>(k));
 }
+
+namespace {
+
+constexpr int tableStepsPerUnit = 256;
+constexpr int tableUnits = 40;
+
+struct ExpTable {
+    double value[tableUnits * tableStepsPerUnit + 2];
+    ExpTable()
+    {
+        for (int i = 0; i <= tableUnits * tableStepsPerUnit + 1; ++i)
+            value[i] = portableExp(-static_cast<double>(i) / tableStepsPerUnit);
+    }
+};
+
+}  // namespace
+
+double tableExp(double x)
+{
+    static const ExpTable table;
+    if (!(x > -tableUnits))
+        return 0.0;
+    if (x >= 0.0)
+        return 1.0;
+    const double position = -x * tableStepsPerUnit;
+    const int index = static_cast<int>(position);
+    const double fraction = position - index;
+    return table.value[index] + (table.value[index + 1] - table.value[index]) * fraction;
+}

@@ -200,6 +200,10 @@ TEST(PortableExpTest, AgreesWithTheLibraryToRoundingOverTheAcceptanceRange)
     EXPECT_EQ(portableExp(0), 1.0);
     EXPECT_EQ(portableExp(-1000), 0.0);
     EXPECT_EQ(portableExp(std::nan("")), 0.0);
+    for (double x = -39.99; x <= 0; x += 0.00731)
+        EXPECT_NEAR(tableExp(x), std::exp(x), std::exp(x) * 3e-6) << x;
+    EXPECT_EQ(tableExp(-41), 0.0);
+    EXPECT_EQ(tableExp(0), 1.0);
 }
 
 TEST(RandomStreamTest, SameSeedSameStreamAndRangesStayInBounds)

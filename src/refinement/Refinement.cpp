@@ -1,7 +1,6 @@
 #include "Refinement.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -16,20 +15,22 @@ namespace {
 // otherwise, so that logs stay readable.
 class ProgressLine {
 public:
-    ProgressLine(const RefinementObjective& measured) : objective(measured), inPlace(isatty(STDOUT_FILENO) != 0) {}
+    explicit ProgressLine(const RefinementObjective& measured)
+        : objective(measured), inPlace(isatty(STDOUT_FILENO) != 0)
+    {
+    }
 
     void show(const SearchProgress& progress)
     {
-        const TrackedCounts& counts = progress.bestCounts;
-        RefinementObjective ec = objective;
-        ec.kind = Objective::EC;
-        ec.similarityWeight = 0;
-        RefinementObjective s3 = ec;
-        s3.kind = Objective::S3;
+        RefinementObjective measure = objective;
+        measure.kind = Objective::S3;
+        const double s3 = measure.topology(progress.bestCounts);
+        measure.kind = Objective::EC;
+        const double ec = measure.topology(progress.bestCounts);
         std::ostringstream line;
         line << "Refining: " << std::fixed << std::setprecision(1) << progress.elapsedSeconds << " s, "
-             << progress.moves << " moves, objective " << std::setprecision(6) << progress.bestValue << ", S3 "
-             << s3.topology(counts) << ", EC " << ec.topology(counts);
+             << progress.moves << " moves, objective " << std::setprecision(6) << progress.bestValue << ", S3 " << s3
+             << ", EC " << ec;
         if (inPlace) {
             std::cout << '\r' << line.str() << "\x1b[K" << std::flush;
             pending = true;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +19,6 @@
 
 namespace e2e {
 namespace {
-
-const std::string kDataDir = TESSAREL_SHARED_DATA_DIR;
 
 // Two small networks: a 4-cycle with a chord and a tail (g1), and a larger
 // one holding a relabelled copy of it plus two extra nodes.
@@ -78,11 +77,27 @@ protected:
         dir.write("pairs.sim", kSimilarity);
     }
 
-    // The real pair with a known answer, for runs that need room to improve.
-    void copySyeast()
+    // A pair with room to improve: noisy.tab holds a relabelled copy of
+    // random.tab with a quarter more edges and 50 more nodes.
+    void writeNoisyPair()
     {
-        dir.copyIn(kDataDir + "/syeast0.tab", "syeast0.tab");
-        dir.copyIn(kDataDir + "/syeast25.tab", "syeast25.tab");
+        std::uint64_t state = 12345;
+        const auto next = [&state](std::uint64_t bound) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return (state >> 33) % bound;
+        };
+        std::string first, second;
+        const int nodes = 500;
+        for (int i = 0; i < 4 * nodes; ++i) {
+            const std::uint64_t a = i < nodes ? i : next(nodes);
+            const std::uint64_t b = i < nodes ? (i + 1) % nodes : next(nodes);
+            first += "n" + std::to_string(a) + "\tn" + std::to_string(b) + "\n";
+            second += "m" + std::to_string(a) + "\tm" + std::to_string(b) + "\n";
+        }
+        for (int i = 0; i < nodes; ++i)
+            second += "m" + std::to_string(next(nodes + 50)) + "\tm" + std::to_string(nodes + i % 50) + "\n";
+        dir.write("random.tab", first);
+        dir.write("noisy.tab", second);
     }
 
     WorkDir dir;
@@ -90,8 +105,8 @@ protected:
 
 TEST_F(RefinementRun, SeededStepBudgetRepeatsByteForByte)
 {
-    copySyeast();
-    const std::vector<std::string> base = {"syeast0.tab", "syeast25.tab", "-a", "1", "--refine-steps", "300000"};
+    writeNoisyPair();
+    const std::vector<std::string> base = {"random.tab", "noisy.tab", "-a", "1", "--refine-steps", "300000"};
     auto runWith = [&](const std::string& seed, const std::string& out, const std::string& threads) {
         std::vector<std::string> args = base;
         args.insert(args.end(), {"--seed", seed, "--output", out, "--threads", threads});
@@ -108,9 +123,9 @@ TEST_F(RefinementRun, SeededStepBudgetRepeatsByteForByte)
 
 TEST_F(RefinementRun, ResultNeverScoresBelowItsStartForEveryObjective)
 {
-    copySyeast();
+    writeNoisyPair();
     for (const std::string objective : {"s3", "ec", "ics"}) {
-        const RunResult result = dir.run({"syeast0.tab", "syeast25.tab", "-a", "1", "--refine-steps", "200000",
+        const RunResult result = dir.run({"random.tab", "noisy.tab", "-a", "1", "--refine-steps", "200000",
                                           "--objective", objective, "--output", objective});
         ASSERT_TRUE(result.exited && result.status == 0) << result.out;
         const ReportRows report = reportRows(result.out);
@@ -161,10 +176,10 @@ TEST_F(RefinementRun, SimilarityWeightReadsTheScoresEvenWithAlphaOne)
 
 TEST_F(RefinementRun, SecondsBudgetEndsTheSearchOnTime)
 {
-    copySyeast();
+    writeNoisyPair();
     const auto began = std::chrono::steady_clock::now();
     const RunResult result =
-        dir.run({"syeast0.tab", "syeast25.tab", "-a", "1", "--refine-seconds", "1.5", "--output", "timed"});
+        dir.run({"random.tab", "noisy.tab", "-a", "1", "--refine-seconds", "1.5", "--output", "timed"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_TRUE(result.exited && result.status == 0) << result.out;
     EXPECT_GE(seconds, 1.5);
@@ -187,7 +202,7 @@ struct Interrupted {
 
 Interrupted interruptAfterStart(const WorkDir& dir, const std::vector<int>& signals)
 {
-    std::vector<std::string> args = {toolPath(),  "syeast0.tab", "syeast25.tab", "-a",    "1",
+    std::vector<std::string> args = {toolPath(),  "random.tab", "noisy.tab", "-a",    "1",
                                      "--refine-seconds", "120",   "--output",     "stopped"};
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -232,7 +247,7 @@ Interrupted interruptAfterStart(const WorkDir& dir, const std::vector<int>& sign
 
 TEST_F(RefinementRun, FirstInterruptWritesTheBestSoFarAndEndsWithStatusZero)
 {
-    copySyeast();
+    writeNoisyPair();
     for (const int signalNumber : {SIGINT, SIGTERM}) {
         const Interrupted run = interruptAfterStart(dir, {signalNumber});
         EXPECT_EQ(run.status, 0) << run.out;
@@ -247,7 +262,7 @@ TEST_F(RefinementRun, FirstInterruptWritesTheBestSoFarAndEndsWithStatusZero)
 
 TEST_F(RefinementRun, SecondInterruptEndsTheRunAtOnce)
 {
-    copySyeast();
+    writeNoisyPair();
     // Two different signals, so that the kernel cannot merge them into one.
     const Interrupted run = interruptAfterStart(dir, {SIGINT, SIGTERM});
     EXPECT_TRUE(run.status == 128 + SIGINT || run.status == 128 + SIGTERM) << run.status << "\n" << run.out;

@@ -15,6 +15,7 @@
 #include "Network.h"
 #include "PortableExp.h"
 #include "RandomStream.h"
+#include "Refinement.h"
 #include "SearchState.h"
 #include "StartFill.h"
 
@@ -239,6 +240,26 @@ TEST(StartFillTest, MostSimilarFreeNodeFirstThenLowestFreeIndex)
     std::vector<int> unlisted = {-1, 0, -1};
     fillUnaligned(unlisted, 4, SparseSimilarity(3));
     EXPECT_EQ(unlisted, (std::vector<int>{1, 0, 2}));
+}
+
+TEST(SimilarityWeightTest, GivenWeightElseOneMinusAlphaClampedWhenScoresAreRead)
+{
+    struct Case {
+        double alpha;
+        std::optional<double> given;
+        bool read;
+        double expected;
+    };
+    const Case cases[] = {{0.7, std::nullopt, true, 1 - 0.7}, {0.7, std::nullopt, false, 0},
+                          {1, std::nullopt, true, 0},         {1.5, std::nullopt, true, 0},
+                          {-2, std::nullopt, true, 1},         {std::nan(""), std::nullopt, true, 0},
+                          {0.7, 0.0, true, 0},                 {1, 0.25, true, 0.25}};
+    for (const Case& c : cases) {
+        CommandLine options;
+        options.run.alpha = c.alpha;
+        options.similarityWeight = c.given;
+        EXPECT_EQ(similarityWeightOf(options, c.read), c.expected) << c.alpha;
+    }
 }
 
 class AnnealerTest : public ::testing::Test {

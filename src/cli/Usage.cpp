@@ -62,6 +62,8 @@ Refinement (runs when a budget is given):
                          read, else 0); W above 0 needs -b
   --seed K               random stream, an integer of 64 bits (default 1)
   --threads T            cooperating chains, 1 to 256 (default 1)
+  The result is the best alignment seen, never worse than its start. The
+  first SIGINT or SIGTERM stops refinement and writes the best so far.
   --evaluate cannot be combined with refinement. The value of a long option
   must be the whole word: --seed 7x is refused.
 
@@ -84,6 +86,7 @@ Exit status:
   255  a wrong command line or option value, -b missing where it is needed,
        a similarity file that cannot be opened, a result file that cannot be
        written, or too little memory after the networks were read
+  130  a second SIGINT during refinement (143: a second SIGTERM)
 )";
 
 }  // namespace

@@ -100,7 +100,7 @@ void Network::allocateSkeletonState()
     nodeWeight.allocate(nodeCount);
     remainingDegree.allocate(nodeCount);
     removed.allocate(nodeCount);
-    edgeWeight.allocate(static_cast<std::size_t>(edgeCount) + nodeCount);
+    edgeWeight.allocate(neighbors, nodeCount);
 }
 
 void Network::skeletonInitialValue()
@@ -108,9 +108,8 @@ void Network::skeletonInitialValue()
     for (int i = 0; i < nodeCount; ++i)
         nodeWeight[i] = 0;
     edgeWeight.clear();
-    for (int i = 0; i < nodeCount; ++i)
-        for (int j : neighbors[i])
-            edgeWeight.ref(i, j) = 1;
+    // Every (i, j) with j in row i: each edge in both orders.
+    edgeWeight.setEveryEdge(1);
     for (int i = 0; i < nodeCount; ++i)
         removed[i] = 0;
     for (int i = 0; i < nodeCount; ++i)

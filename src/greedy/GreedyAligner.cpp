@@ -16,8 +16,10 @@ std::vector<float> importancesOf(const Network& g, double lambda)
     std::vector<float> importance(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i) {
         float sum = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
-        for (const PairWeights::Entry& entry : weights[i])
+        for (std::size_t k = weights.start[i]; k < weights.start[i + 1]; ++k) {
+            const PairWeights::Entry& entry = weights.entries[k];
             sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
+        }
         importance[i] = sum;
     }
     return importance;

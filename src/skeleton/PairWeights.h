@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "OpenHashMap.h"
+#include "SharedArray.h"
 
-// The skeleton's symmetric pair weights, stored only where they are not 0:
-// the input edges and the pairs that node removals create. One value serves
-// both orders of a pair. Copies share the table.
+// The skeleton's symmetric pair weights, stored only where they can be non
+// zero. An input edge's weight sits beside the edge in both of its ends'
+// adjacency rows, so a walk along a row reads its weights in order; a pair
+// that node removals create between non-neighbours goes to a hash table
+// under one key for both orders. Memory: 4 bytes per adjacency entry and
+// 16 per slot of the table; a look-up costs O(log degree) plus one probe.
+// Copies share the weights.
 class PairWeights {
 public:
     struct Entry {
@@ -17,17 +22,38 @@ public:
         float weight;
     };
 
-    // An empty table, ready for `expectedPairs` entries.
-    void allocate(std::size_t expectedPairs);
+    // Weights for the network with these adjacency rows, all 0.
+    void allocate(const SharedArray<std::vector<int>>& neighbors, int nodeCount);
+    // Every pair back to 0.
     void clear();
+    // Gives every input edge the weight `weight`.
+    void setEveryEdge(float weight);
 
     float at(int i, int j) const;
-    float& ref(int i, int j);
+    // The weight of i with its k-th neighbour.
+    float atNeighbour(int i, std::size_t k) const { return state->onEdges[state->rowStart[i] + k]; }
+    // weight(i, j) <- amount + weight(i, j), in both orders.
+    void add(int i, int j, float amount);
 
-    // Every node's non-zero weights, each row in ascending column order.
-    std::vector<std::vector<Entry>> rowsByColumn(int nodeCount) const;
+    // Every node's non-zero weights, row by row, each row in ascending
+    // column order: row i is entries[start[i]] up to entries[start[i + 1]].
+    struct Rows {
+        std::vector<std::size_t> start;
+        std::vector<Entry> entries;
+    };
+    // O(n + m + p log p) for m adjacency entries and p other pairs.
+    Rows rowsByColumn(int nodeCount) const;
 
 private:
+    struct State {
+        SharedArray<std::vector<int>> neighbors;
+        std::vector<std::size_t> rowStart;
+        std::vector<float> onEdges;
+        OpenHashMap<std::uint64_t, float> offEdges;
+    };
+
     static std::uint64_t keyOf(int i, int j);
-    std::shared_ptr<OpenHashMap<std::uint64_t, float>> table;
+    // The place of j in i's row, or -1 when they are not neighbours.
+    std::ptrdiff_t placeOf(int i, int j) const;
+    std::shared_ptr<State> state;
 };

@@ -86,10 +86,12 @@ void Skeleton::passAtLevel(int level)
 
 void Skeleton::removeAsLeaf(int i)
 {
-    for (int n : network.neighbors[i]) {
+    const std::vector<int>& row = network.neighbors[i];
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        const int n = row[k];
         if (network.removed[n] != 0)
             continue;
-        network.nodeWeight[n] = (network.edgeWeight.at(i, n) + network.nodeWeight[i]) + network.nodeWeight[n];
+        network.nodeWeight[n] = (network.edgeWeight.atNeighbour(i, k) + network.nodeWeight[i]) + network.nodeWeight[n];
         lowerRemainingDegree(n);
         lowerRemainingDegree(i);
     }
@@ -100,21 +102,21 @@ void Skeleton::removeAtLevel(int i, int level)
 {
     float x = network.nodeWeight[i];
     live.clear();
-    for (int n : network.neighbors[i]) {
+    const std::vector<int>& row = network.neighbors[i];
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        const int n = row[k];
         if (network.removed[n] != 0)
             continue;
         live.push_back(n);
-        x = x + network.edgeWeight.at(i, n);
+        x = x + network.edgeWeight.atNeighbour(i, k);
     }
     atDegree[level].erase(i);
     network.remainingDegree[i] = 0;
     const float pairs = static_cast<float>(level * (level - 1) / 2);
     for (std::size_t k = 0; k < live.size(); ++k) {
         lowerRemainingDegree(live[k]);
-        for (std::size_t l = k + 1; l < live.size(); ++l) {
-            float& weight = network.edgeWeight.ref(live[k], live[l]);
-            weight = (x / pairs) + weight;
-        }
+        for (std::size_t l = k + 1; l < live.size(); ++l)
+            network.edgeWeight.add(live[k], live[l], x / pairs);
     }
     network.removed[i] = 1;
 }

@@ -29,29 +29,38 @@ test: build
 soak: build
 	TESSAREL_DIFF_CASES=5000 ctest --test-dir $(BUILD_DIR) -L differential -j $(JOBS) --output-on-failure
 
-# Times the shipped executable against the reference form and fails if any
-# output byte differs; see bench/run_bench.sh --help for the knobs. Timings
-# are only worth reading from an optimised, uninstrumented build, hence the
-# forced configuration. Extra flags pass through BENCH_ARGS, e.g.
-# make bench BENCH_ARGS="--skip-reference --cases migraal-b"
+# The benchmark sections (bench/bench.py --help): `compare` times the
+# shipped executable against the reference form and fails if any output byte
+# differs; `scaling` times generated pairs from 50k to 1M nodes and plots
+# time and memory against N (it installs gnuplot when missing); `quality` is
+# the refinement's quality table (bench-quality below). Timings are
+# only worth reading from an optimised, uninstrumented build, hence the
+# forced configuration. BENCH_MODE picks the sections (default all); extra
+# flags pass through BENCH_ARGS (compare), SCALING_ARGS (scaling) and
+# QUALITY_ARGS (quality), e.g.
+# make bench BENCH_MODE=compare BENCH_ARGS="--skip-reference --cases migraal-b"
+# make bench BENCH_MODE=scaling SCALING_ARGS="--sizes 50000,500000 --runs 1"
+BENCH_MODE ?= all
 BENCH_ARGS ?=
+SCALING_ARGS ?=
+export BENCH_ARGS SCALING_ARGS
 
 bench:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTESSAREL_SANITIZE=OFF
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel tessarel_reference
-	BENCH_RUNS_DIR="$(abspath $(BUILD_DIR))/bench-runs" bash bench/run_bench.sh \
-	  $(BUILD_DIR)/tessarel $(BUILD_DIR)/tests/reference/tessarel_reference $(BENCH_ARGS)
-	$(MAKE) bench-quality
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel tessarel_reference tessarel_reading_harness
+	python3 bench/bench.py $(BUILD_DIR) --mode $(BENCH_MODE)
 
 # The refinement's quality table and S3-against-time plot (about 15 min);
 # see bench/quality_bench.py --help. QUALITY_ARGS passes flags through, e.g.
 # make bench-quality QUALITY_ARGS="--cases syeast25-b-10s --seeds 1"
+# (the same as make bench BENCH_MODE=quality).
 QUALITY_ARGS ?=
+export QUALITY_ARGS
 
 bench-quality:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTESSAREL_SANITIZE=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tessarel
-	python3 bench/quality_bench.py $(BUILD_DIR)/tessarel --work "$(abspath $(BUILD_DIR))/bench-runs/quality" $(QUALITY_ARGS)
+	python3 bench/bench.py $(BUILD_DIR) --mode quality
 
 # Installs bin/tessarel and share/man/man1/tessarel.1 under PREFIX.
 PREFIX ?= /usr/local

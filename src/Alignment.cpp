@@ -58,23 +58,42 @@ void Alignment::readblast(std::string path)
     // Raw scores of the listed pairs only, a later line replacing an earlier.
     OpenHashMap<std::uint64_t, float> raw;
     float maximum = 0;
-    std::string line;
+    // Lines are taken a batch at a time so that the name look-ups of a batch
+    // overlap their cache misses; they still count in file order.
+    constexpr std::size_t batchSize = 256;
+    std::vector<std::string> lines(batchSize);
+    std::vector<std::string_view> names1, names2;
+    std::vector<float> scores;
+    std::vector<int> found1, found2;
     std::string_view name1, name2;
     std::istringstream scoreText;
     float score = 0;
     in.exceptions(std::ios::badbit);
-    while (std::getline(in, line)) {
-        if (!parseSimilarityLine(line, name1, name2, scoreText, score))
-            continue;
-        const int row = g1.findNode(name1);
-        const int column = g2.findNode(name2);
-        // Proteins absent from the networks are common in such files; they
-        // must neither land on some node nor set the scale.
-        if (row < 0 || column < 0)
-            continue;
-        if (score > maximum)
-            maximum = score;
-        *raw.insert((static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column), score).first = score;
+    for (bool more = true; more;) {
+        names1.clear();
+        names2.clear();
+        scores.clear();
+        while (names1.size() < batchSize && (more = static_cast<bool>(std::getline(in, lines[names1.size()])))) {
+            if (!parseSimilarityLine(lines[names1.size()], name1, name2, scoreText, score))
+                continue;
+            names1.push_back(name1);
+            names2.push_back(name2);
+            scores.push_back(score);
+        }
+        found1.resize(names1.size());
+        found2.resize(names2.size());
+        g1.names.findAll(names1.data(), names1.size(), found1.data());
+        g2.names.findAll(names2.data(), names2.size(), found2.data());
+        for (std::size_t k = 0; k < found1.size(); ++k) {
+            // Proteins absent from the networks are common in such files;
+            // they must neither land on some node nor set the scale.
+            if (found1[k] < 0 || found2[k] < 0)
+                continue;
+            if (scores[k] > maximum)
+                maximum = scores[k];
+            const std::uint64_t key = (static_cast<std::uint64_t>(found1[k]) << 32) | static_cast<std::uint32_t>(found2[k]);
+            *raw.insert(key, scores[k]).first = scores[k];
+        }
     }
     if (!(maximum > 0))
         return;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -153,5 +154,21 @@ TEST_P(LargeDifferentialTest, CasesWithProgressLinesMatchTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, LargeDifferentialTest, ::testing::Range(0, 4));
+
+class TieDifferentialTest : public DifferentialTest {};
+
+// Leaves, long chains, grids and regular rings: shapes where nearly every
+// node ties in importance, which once made the search walk over every tied
+// node. About 1,500 nodes keeps the plain reference to a few seconds.
+TEST_P(TieDifferentialTest, ShapesFullOfTiesMatchTheReference)
+{
+    RandomCaseGenerator generator(9000 + GetParam());
+    const int sets = RandomCaseGenerator::tieOptionSets();
+    const int cases = std::max(1, casesPerShard(400) / 200);
+    for (int k = 0; k < cases && !HasFailure(); ++k)
+        EXPECT_EQ(expectSameOutcome(generator.manyTies(1500, (GetParam() + k) % sets), k).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, TieDifferentialTest, ::testing::Range(0, 12));
 
 }  // namespace

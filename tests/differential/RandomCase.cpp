@@ -235,13 +235,126 @@ RandomCase RandomCaseGenerator::large(int nodes)
     return assemble(first, second);
 }
 
+namespace {
+
+// Each row is one run's options; a row without "-a 1" reads a similarity file.
+const std::vector<std::vector<std::string>>& tieOptionTable()
+{
+    static const std::vector<std::vector<std::string>> table = {
+        {"-a", "1"},
+        {"-a", "1", "-d", "0"},
+        {"-a", "0"},
+        {"-a", "0.7"},
+        {"-a", "-0.5"},
+        {"-a", "1", "-l", "0"},
+        {"-a", "1", "-l", "1"},
+        {"-a", "0.7", "-l", "1", "-d", "100"},
+        {"-a", "-2", "-l", "0", "-d", "2"},
+        {"-a", "1", "-d", "100"},
+        {"-a", "0.5", "-l", "0.5", "-d", "3"},
+        {"-a", "0", "-l", "0", "-d", "1"},
+    };
+    return table;
+}
+
+}  // namespace
+
+int RandomCaseGenerator::tieOptionSets()
+{
+    return static_cast<int>(tieOptionTable().size());
+}
+
+// Tie shapes: 0 leaves on a few centres joined in a path, 1 one long chain
+// (numbered along it or at random), 2 a grid two, three or about sqrt(n)
+// wide, 3 a ring lattice, 4 many short chains.
+void RandomCaseGenerator::addTieShape(Graph& g, int shape)
+{
+    const int n = static_cast<int>(g.names.size());
+    auto add = [&g](int a, int b) { g.edges.push_back({a, b}); };
+    switch (shape) {
+    case 0: {
+        const int centres = std::min(n, 1 + below(5));
+        for (int c = 1; c < centres; ++c)
+            add(c - 1, c);
+        for (int i = centres; i < n; ++i)
+            add(below(centres), i);
+        break;
+    }
+    case 1: {
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        if (chance(50))
+            std::shuffle(order.begin(), order.end(), random);
+        for (int i = 1; i < n; ++i)
+            add(order[i - 1], order[i]);
+        break;
+    }
+    case 2: {
+        int width = 2 + below(2);
+        if (chance(50))
+            while (width * width < n)
+                ++width;
+        for (int i = 0; i < n; ++i) {
+            if ((i + 1) % width != 0 && i + 1 < n)
+                add(i, i + 1);
+            if (i + width < n)
+                add(i, i + width);
+        }
+        break;
+    }
+    case 3: {
+        const int half = 1 + below(3);
+        for (int i = 0; i < n; ++i)
+            for (int s = 1; s <= half; ++s)
+                add(i, (i + s) % n);
+        break;
+    }
+    default:
+        for (int start = 0; start + 1 < n;) {
+            const int length = 2 + below(4);
+            for (int i = start + 1; i < start + length && i < n; ++i)
+                add(i - 1, i);
+            start += length;
+        }
+        break;
+    }
+}
+
+RandomCase RandomCaseGenerator::manyTies(int nodes, int optionSet)
+{
+    const int shape = below(5);
+    Graph first, second;
+    for (int i = 0; i < nodes; ++i)
+        first.names.push_back("a" + std::to_string(i));
+    const int more = nodes + below(nodes / 10 + 1);
+    for (int i = 0; i < more; ++i)
+        second.names.push_back(chance(50) ? "a" + std::to_string(i) : "b" + std::to_string(i));
+    addTieShape(first, shape);
+    addTieShape(second, chance(70) ? shape : below(5));
+    if (chance(50))
+        std::shuffle(first.edges.begin(), first.edges.end(), random);
+    if (chance(50))
+        std::shuffle(second.edges.begin(), second.edges.end(), random);
+    const std::vector<std::string>& options = tieOptionTable()[optionSet % tieOptionSets()];
+    const bool needsSimilarity = !(options.size() >= 2 && options[0] == "-a" && options[1] == "1");
+    return assemble(first, second, options, needsSimilarity);
+}
+
 RandomCase RandomCaseGenerator::assemble(const Graph& first, const Graph& second)
+{
+    bool needsSimilarity = false;
+    std::vector<std::string> options = makeOptions(needsSimilarity);
+    return assemble(first, second, std::move(options), needsSimilarity);
+}
+
+RandomCase RandomCaseGenerator::assemble(const Graph& first, const Graph& second, std::vector<std::string> options,
+                                         bool needsSimilarity)
 {
     RandomCase c;
     c.firstNetwork = edgeList(first);
     c.secondNetwork = edgeList(second);
-    bool needsSimilarity = false;
-    c.options = makeOptions(needsSimilarity);
+    c.options = std::move(options);
     if (needsSimilarity || chance(20)) {
         c.hasSimilarity = true;
         const bool firstIsRows = nodeCountOf(first) <= nodeCountOf(second);

@@ -28,6 +28,13 @@ public:
     // A case of two networks of about `nodes` nodes without leaves, so that
     // the aligner needs well over a thousand passes.
     RandomCase large(int nodes);
+    // Two networks of about `nodes` nodes of a shape in which most nodes tie
+    // in importance (leaves on a few centres, long chains, grids, regular
+    // rings, many short chains), run with the options of row `optionSet` of
+    // a table that covers both signs of alpha, alpha 0 and 1, lambda 0 and 1
+    // and degree limits from 0 to 100.
+    RandomCase manyTies(int nodes, int optionSet);
+    static int tieOptionSets();
 
 private:
     struct Graph {
@@ -43,6 +50,9 @@ private:
     std::string similarityFile(const Graph& rows, const Graph& columns);
     std::vector<std::string> makeOptions(bool& needsSimilarity);
     RandomCase assemble(const Graph& first, const Graph& second);
+    RandomCase assemble(const Graph& first, const Graph& second, std::vector<std::string> options,
+                        bool needsSimilarity);
+    void addTieShape(Graph& g, int shape);
     static int nodeCountOf(const Graph& g);
 
     std::mt19937_64 random;

@@ -7,19 +7,15 @@ FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys)
 {
     while (leaves < size)
         leaves *= 2;
-    smallest.assign(2 * leaves, INT_MAX);
-    largest.assign(2 * leaves, -1);
+    bounds.assign(2 * leaves, Bounds{INT_MAX, -1});
     for (int i = 0; i < size; ++i)
-        if (keys[i] >= 0) {
-            smallest[leaves + i] = keys[i];
-            largest[leaves + i] = keys[i];
-        } else {
+        if (keys[i] >= 0)
+            bounds[leaves + i] = Bounds{keys[i], keys[i]};
+        else
             keyOf[i] = -1;
-        }
-    for (int t = leaves - 1; t >= 1; --t) {
-        smallest[t] = std::min(smallest[2 * t], smallest[2 * t + 1]);
-        largest[t] = std::max(largest[2 * t], largest[2 * t + 1]);
-    }
+    for (int t = leaves - 1; t >= 1; --t)
+        bounds[t] = Bounds{std::min(bounds[2 * t].smallest, bounds[2 * t + 1].smallest),
+                           std::max(bounds[2 * t].largest, bounds[2 * t + 1].largest)};
 }
 
 void FreeNodeIndex::remove(int node)
@@ -28,16 +24,14 @@ void FreeNodeIndex::remove(int node)
         return;
     keyOf[node] = -1;
     int t = leaves + node;
-    smallest[t] = INT_MAX;
-    largest[t] = -1;
+    bounds[t] = Bounds{INT_MAX, -1};
     // Above the first subtree whose bounds stay as they were, none change.
     for (t /= 2; t >= 1; t /= 2) {
-        const int newSmallest = std::min(smallest[2 * t], smallest[2 * t + 1]);
-        const int newLargest = std::max(largest[2 * t], largest[2 * t + 1]);
-        if (newSmallest == smallest[t] && newLargest == largest[t])
+        const Bounds updated{std::min(bounds[2 * t].smallest, bounds[2 * t + 1].smallest),
+                             std::max(bounds[2 * t].largest, bounds[2 * t + 1].largest)};
+        if (updated.smallest == bounds[t].smallest && updated.largest == bounds[t].largest)
             break;
-        smallest[t] = newSmallest;
-        largest[t] = newLargest;
+        bounds[t] = updated;
     }
 }
 

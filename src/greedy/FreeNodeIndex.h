@@ -32,14 +32,19 @@ public:
 private:
     bool mayHold(int tree, Cut cut) const
     {
-        return cut.upward ? largest[tree] >= cut.key : smallest[tree] <= cut.key;
+        return cut.upward ? bounds[tree].largest >= cut.key : bounds[tree].smallest <= cut.key;
     }
     int lastBefore(int tree, int low, int high, int end, Cut cut) const;
     int firstFrom(int tree, int low, int high, int begin, Cut cut) const;
 
     int size = 0;
     int leaves = 1;
+    // The smallest and largest key of each subtree, side by side so that a
+    // step of a query or an update touches one place in memory.
+    struct Bounds {
+        int smallest;
+        int largest;
+    };
     std::vector<int> keyOf;
-    std::vector<int> smallest;
-    std::vector<int> largest;
+    std::vector<Bounds> bounds;
 };

@@ -25,6 +25,17 @@ std::vector<float> importancesOf(const Network& g, double lambda)
     return importance;
 }
 
+// The number of each node's neighbours of degree one.
+std::vector<int> leafNeighboursOf(const Network& g)
+{
+    std::vector<int> count(g.nodeCount, 0);
+    for (int i = 0; i < g.nodeCount; ++i)
+        if (g.degree[i] == 1)
+            for (int n : g.neighbors[i])
+                ++count[n];
+    return count;
+}
+
 }  // namespace
 
 GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
@@ -35,6 +46,8 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       alpha(alpha),
       importance1(importancesOf(g1, lambda)),
       importance2(importancesOf(g2, lambda)),
+      leafNeighbours1(leafNeighboursOf(g1)),
+      leafNeighbours2(leafNeighboursOf(g2)),
       mapping(g1.nodeCount, -1),
       aligned1(g1.nodeCount, 0),
       aligned2(g2.nodeCount, 0)
@@ -343,6 +356,10 @@ void GreedyAligner::alignPair(int row, int column)
 // takes the lowest free degree-one neighbour of its partner.
 void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
 {
+    // Most seeds have no leaf on one side or the other; their rows are not
+    // walked.
+    if (leafNeighbours1[seed.row] == 0 || leafNeighbours2[seed.column] == 0)
+        return;
     leaves1.clear();
     leaves2.clear();
     for (int u : g1.neighbors[seed.row])

@@ -79,6 +79,8 @@ private:
     std::vector<float> importance2;
     float maxImportance = -10000;
     float neighborBoost = 0;
+    std::vector<int> leafNeighbours1;  // neighbours of degree one, per node
+    std::vector<int> leafNeighbours2;
     std::vector<int> mapping;
     std::vector<char> aligned1;
     std::vector<char> aligned2;

@@ -13,6 +13,12 @@ void MaxTree::set(int slot, double value)
 {
     int t = leaves + slot;
     best[t] = value;
-    for (t /= 2; t >= 1; t /= 2)
-        best[t] = std::max(best[2 * t], best[2 * t + 1]);
+    // Above the first subtree whose largest value stays as it was, none
+    // changes. No value is NaN, so the comparison is exact.
+    for (t /= 2; t >= 1; t /= 2) {
+        const double updated = std::max(best[2 * t], best[2 * t + 1]);
+        if (updated == best[t])
+            break;
+        best[t] = updated;
+    }
 }

@@ -53,7 +53,7 @@ struct PairScorer {
 // leaves a stale entry among the few. A MaxTree over the rows' bests finds
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
-// Memory: 8 bytes per slot of each row's table (about 1.4 to 2.9 slots per
+// Memory: 8 bytes per slot of each row's table (about 1.2 to 2.4 slots per
 // entry), 16 per slot for the few scores kept aside, and O(n1) beside.
 class RaisedScores {
 public:

@@ -27,6 +27,7 @@ void NetworkBuilder::build(Network& network)
     }
     std::vector<Edge>().swap(edges);
 
+    names.shrinkToFit();
     network.names = std::move(names);
     names = NodeNames();
     network.nodeCount = nodeCount;

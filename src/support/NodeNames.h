@@ -29,6 +29,8 @@ public:
 
     // Makes room for `count` names without rehashing.
     void reserve(std::size_t count);
+    // Gives back the room that growing left unused.
+    void shrinkToFit() { names.shrink_to_fit(); }
 
 private:
     static constexpr std::size_t batchLimit = 64;

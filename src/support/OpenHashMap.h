@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -9,7 +11,7 @@
 // linear probing over one array of key-value slots, so that a probe touches
 // one place in memory. The all-ones key is reserved as the empty-slot marker.
 // Entries are never erased one by one; rebuild the map to drop some.
-// Memory: one slot per 0.35 to 0.7 entries.
+// Memory: one slot per 0.42 to 0.85 entries.
 template <typename Key, typename Value>
 class OpenHashMap {
 public:
@@ -17,12 +19,13 @@ public:
 
     std::size_t size() const { return count; }
     // True when `more` new keys fit without the table growing.
-    bool hasRoomFor(std::size_t more) const { return (count + more) * 10 <= slots.size() * 7; }
+    bool hasRoomFor(std::size_t more) const { return (count + more) * 20 <= slots.size() * 17; }
 
     Value* find(Key key)
     {
         if (count == 0)
             return nullptr;
+        const std::size_t mask = slots.size() - 1;
         for (std::size_t at = home(key);; at = (at + 1) & mask) {
             if (slots[at].key == key)
                 return &slots[at].value;
@@ -38,10 +41,13 @@ public:
     {
         if (!hasRoomFor(1))
             rehash(slots.empty() ? 8 : slots.size() * 2);
+        const std::size_t mask = slots.size() - 1;
         std::size_t at = home(key);
         for (; slots[at].key != emptyKey; at = (at + 1) & mask)
             if (slots[at].key == key)
                 return {&slots[at].value, false};
+        if (count == std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("hash map full");
         slots[at] = Slot{key, fresh};
         ++count;
         return {&slots[at].value, true};
@@ -65,7 +71,7 @@ public:
     void reserve(std::size_t entries)
     {
         std::size_t capacity = 8;
-        while (capacity * 7 < entries * 10)
+        while (capacity * 17 < entries * 20)
             capacity *= 2;
         if (capacity > slots.size())
             rehash(capacity);
@@ -75,7 +81,6 @@ public:
     {
         std::vector<Slot>().swap(slots);
         count = 0;
-        mask = 0;
         shift = 64;
     }
 
@@ -94,7 +99,6 @@ private:
     {
         std::vector<Slot> old(capacity, Slot{emptyKey, Value()});
         old.swap(slots);
-        mask = capacity - 1;
         shift = 64;
         for (std::size_t c = capacity; c > 1; c >>= 1)
             --shift;
@@ -104,8 +108,8 @@ private:
                 *insert(slot.key, slot.value).first = slot.value;
     }
 
+    // Small fields: a map per row of a large network is common.
     std::vector<Slot> slots;
-    std::size_t count = 0;
-    std::size_t mask = 0;
-    unsigned shift = 64;
+    std::uint32_t count = 0;
+    std::uint8_t shift = 64;
 };

@@ -2,67 +2,107 @@
 
 #include <algorithm>
 
-FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys)
-    : size(static_cast<int>(keys.size())), keyOf(keys)
+namespace {
+
+constexpr int noKey = -1;
+
+}  // namespace
+
+FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys) : size(static_cast<int>(keys.size())), keyOf(keys)
 {
-    while (leaves < size)
-        leaves *= 2;
-    bounds.assign(2 * leaves, Bounds{INT_MAX, -1});
-    for (int i = 0; i < size; ++i)
+    Block empty;
+    std::fill(empty.child, empty.child + arity, Bounds{INT_MAX, noKey});
+    std::size_t blocks = (static_cast<std::size_t>(std::max(size, 1)) + arity - 1) / arity;
+    for (;;) {
+        layers.emplace_back(blocks, empty);
+        if (blocks == 1)
+            break;
+        blocks = (blocks + arity - 1) / arity;
+    }
+    for (int i = 0; i < size; ++i) {
         if (keys[i] >= 0)
-            bounds[leaves + i] = Bounds{keys[i], keys[i]};
+            layers[0][i / arity].child[i % arity] = Bounds{keys[i], keys[i]};
         else
-            keyOf[i] = -1;
-    for (int t = leaves - 1; t >= 1; --t)
-        bounds[t] = Bounds{std::min(bounds[2 * t].smallest, bounds[2 * t + 1].smallest),
-                           std::max(bounds[2 * t].largest, bounds[2 * t + 1].largest)};
+            keyOf[i] = noKey;
+    }
+    for (std::size_t level = 1; level < layers.size(); ++level)
+        for (std::size_t b = 0; b < layers[level - 1].size(); ++b)
+            layers[level][b / arity].child[b % arity] = boundsOf(layers[level - 1][b]);
+}
+
+FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Block& block)
+{
+    Bounds b{INT_MAX, noKey};
+    for (const Bounds& c : block.child) {
+        b.smallest = std::min(b.smallest, c.smallest);
+        b.largest = std::max(b.largest, c.largest);
+    }
+    return b;
 }
 
 void FreeNodeIndex::remove(int node)
 {
     if (!contains(node))
         return;
-    keyOf[node] = -1;
-    int t = leaves + node;
-    bounds[t] = Bounds{INT_MAX, -1};
+    keyOf[node] = noKey;
+    std::size_t i = static_cast<std::size_t>(node);
+    layers[0][i / arity].child[i % arity] = Bounds{INT_MAX, noKey};
     // Above the first subtree whose bounds stay as they were, none change.
-    for (t /= 2; t >= 1; t /= 2) {
-        const Bounds updated{std::min(bounds[2 * t].smallest, bounds[2 * t + 1].smallest),
-                             std::max(bounds[2 * t].largest, bounds[2 * t + 1].largest)};
-        if (updated.smallest == bounds[t].smallest && updated.largest == bounds[t].largest)
+    for (std::size_t level = 1; level < layers.size(); ++level) {
+        const Bounds updated = boundsOf(layers[level - 1][i / arity]);
+        i /= arity;
+        Bounds& stored = layers[level][i / arity].child[i % arity];
+        if (updated.smallest == stored.smallest && updated.largest == stored.largest)
             break;
-        bounds[t] = updated;
+        stored = updated;
     }
 }
 
-int FreeNodeIndex::lastBefore(int end, Cut cut) const
+int FreeNodeIndex::descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const
 {
-    return end <= 0 ? -1 : lastBefore(1, 0, leaves, end, cut);
+    while (level > 0) {
+        --level;
+        const Block& block = layers[level][i];
+        int k = lowest ? 0 : arity - 1;
+        while (!mayHold(block.child[k], cut))
+            k += lowest ? 1 : -1;
+        i = i * arity + static_cast<std::size_t>(k);
+    }
+    return static_cast<int>(i);
 }
 
 int FreeNodeIndex::firstFrom(int begin, Cut cut) const
 {
-    return begin >= size ? -1 : firstFrom(1, 0, leaves, std::max(begin, 0), cut);
+    if (begin >= size)
+        return -1;
+    std::size_t i = static_cast<std::size_t>(std::max(begin, 0));
+    for (std::size_t level = 0; level < layers.size(); ++level) {
+        const Block& block = layers[level][i / arity];
+        for (std::size_t k = i % arity; k < arity; ++k)
+            if (mayHold(block.child[k], cut))
+                return descend(level, (i / arity) * arity + k, cut, true);
+        // Nothing at or right of `i` in this block: go on right of the block.
+        i = i / arity + 1;
+        if (i >= layers[level].size())
+            return -1;
+    }
+    return -1;
 }
 
-int FreeNodeIndex::lastBefore(int tree, int low, int high, int end, Cut cut) const
+int FreeNodeIndex::lastBefore(int end, Cut cut) const
 {
-    if (low >= end || !mayHold(tree, cut))
+    if (end <= 0)
         return -1;
-    if (high - low == 1)
-        return low;
-    const int middle = (low + high) / 2;
-    const int right = lastBefore(2 * tree + 1, middle, high, end, cut);
-    return right >= 0 ? right : lastBefore(2 * tree, low, middle, end, cut);
-}
-
-int FreeNodeIndex::firstFrom(int tree, int low, int high, int begin, Cut cut) const
-{
-    if (high <= begin || !mayHold(tree, cut))
-        return -1;
-    if (high - low == 1)
-        return low;
-    const int middle = (low + high) / 2;
-    const int left = firstFrom(2 * tree, low, middle, begin, cut);
-    return left >= 0 ? left : firstFrom(2 * tree + 1, middle, high, begin, cut);
+    std::size_t i = static_cast<std::size_t>(std::min(end, size)) - 1;
+    for (std::size_t level = 0; level < layers.size(); ++level) {
+        const Block& block = layers[level][i / arity];
+        for (std::size_t k = i % arity + 1; k-- > 0;)
+            if (mayHold(block.child[k], cut))
+                return descend(level, (i / arity) * arity + k, cut, false);
+        // Nothing at or left of `i` in this block: go on left of the block.
+        if (i / arity == 0)
+            return -1;
+        i = i / arity - 1;
+    }
+    return -1;
 }

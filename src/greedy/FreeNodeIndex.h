@@ -6,10 +6,12 @@
 // The nodes still free on one side of the alignment, each under a key (its
 // rank by importance). Finds the lowest or highest free node index whose key
 // lies at or above a cut (or at or below it), starting from a given index.
-// A segment tree over node indices holding the smallest and largest key of
-// each subtree: O(n) memory, O(log n) per removal, and O(log n) amortised
-// per query, since a query descends into a subtree only when it holds a
-// qualifying key.
+// A tree over node indices with eight children per node, holding the
+// smallest and largest key of each subtree; a node's eight children share
+// one cache line. O(n) memory and O(log n) per removal and per query: a
+// query climbs from its starting index to the first subtree on its side
+// that holds a qualifying key, then descends into it, and the bounds are
+// exact, so the descent never turns back.
 class FreeNodeIndex {
 public:
     struct Cut {
@@ -30,21 +32,28 @@ public:
     int firstFrom(int begin, Cut cut) const;
 
 private:
-    bool mayHold(int tree, Cut cut) const
-    {
-        return cut.upward ? bounds[tree].largest >= cut.key : bounds[tree].smallest <= cut.key;
-    }
-    int lastBefore(int tree, int low, int high, int end, Cut cut) const;
-    int firstFrom(int tree, int low, int high, int begin, Cut cut) const;
-
-    int size = 0;
-    int leaves = 1;
-    // The smallest and largest key of each subtree, side by side so that a
-    // step of a query or an update touches one place in memory.
+    static constexpr int arity = 8;
     struct Bounds {
         int smallest;
         int largest;
     };
+    struct alignas(64) Block {
+        Bounds child[arity];
+    };
+
+    static bool mayHold(const Bounds& b, Cut cut)
+    {
+        return cut.upward ? b.largest >= cut.key : b.smallest <= cut.key;
+    }
+    static Bounds boundsOf(const Block& block);
+    const Bounds& at(std::size_t level, std::size_t i) const { return layers[level][i / arity].child[i % arity]; }
+    // From entry `i` of `level`, known to hold a qualifying key, down to the
+    // lowest or highest qualifying node beneath it.
+    int descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const;
+
+    int size = 0;
     std::vector<int> keyOf;
-    std::vector<Bounds> bounds;
+    // layers[0] holds the nodes, eight to a block; each entry of a higher
+    // layer bounds one block below. The top layer is one block.
+    std::vector<std::vector<Block>> layers;
 };

@@ -4,21 +4,37 @@
 
 MaxTree::MaxTree(int size)
 {
-    while (leaves < size)
-        leaves *= 2;
-    best.assign(2 * leaves, none);
+    Block empty;
+    std::fill(empty.value, empty.value + arity, none);
+    std::size_t blocks = (static_cast<std::size_t>(std::max(size, 1)) + arity - 1) / arity;
+    for (;;) {
+        layers.emplace_back(blocks, empty);
+        if (blocks == 1)
+            break;
+        blocks = (blocks + arity - 1) / arity;
+    }
+}
+
+double MaxTree::largestOf(const Block& block)
+{
+    double largest = block.value[0];
+    for (int k = 1; k < arity; ++k)
+        largest = std::max(largest, block.value[k]);
+    return largest;
 }
 
 void MaxTree::set(int slot, double value)
 {
-    int t = leaves + slot;
-    best[t] = value;
+    std::size_t at = static_cast<std::size_t>(slot);
+    layers[0][at / arity].value[at % arity] = value;
     // Above the first subtree whose largest value stays as it was, none
     // changes. No value is NaN, so the comparison is exact.
-    for (t /= 2; t >= 1; t /= 2) {
-        const double updated = std::max(best[2 * t], best[2 * t + 1]);
-        if (updated == best[t])
+    for (std::size_t level = 1; level <= layers.size(); ++level) {
+        const double updated = largestOf(layers[level - 1][at / arity]);
+        at /= arity;
+        double& stored = level < layers.size() ? layers[level][at / arity].value[at % arity] : top;
+        if (updated == stored)
             break;
-        best[t] = updated;
+        stored = updated;
     }
 }

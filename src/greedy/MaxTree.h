@@ -3,10 +3,12 @@
 #include <limits>
 #include <vector>
 
-// A value per slot and the largest value of every subtree. Finds the lowest
-// or highest slot whose value passes a test that is monotone (a value that
-// passes means every larger one passes too). O(n) memory, O(log n) per
-// update and per query.
+// A value per slot and the largest value of every subtree, in a tree of
+// eight children per node whose eight values share one cache line, so a
+// query or an update on a large tree touches about a third of the lines a
+// binary tree would. Finds the lowest or highest slot whose value passes a
+// test that is monotone (a value that passes means every larger one passes
+// too). O(n) memory, O(log n) per update and per query.
 class MaxTree {
 public:
     static constexpr double none = -std::numeric_limits<double>::infinity();
@@ -15,31 +17,49 @@ public:
     explicit MaxTree(int size);
 
     void set(int slot, double value);
-    double maximum() const { return best[1]; }
+    double maximum() const { return top; }
 
     template <typename Test>
     int lowest(const Test& passes) const
     {
-        if (!passes(best[1]))
+        if (!passes(top))
             return -1;
-        int t = 1;
-        while (t < leaves)
-            t = passes(best[2 * t]) ? 2 * t : 2 * t + 1;
-        return t - leaves;
+        std::size_t at = 0;
+        for (std::size_t level = layers.size(); level-- > 0;) {
+            const Block& block = layers[level][at];
+            int k = 0;
+            while (!passes(block.value[k]))
+                ++k;
+            at = at * arity + static_cast<std::size_t>(k);
+        }
+        return static_cast<int>(at);
     }
 
     template <typename Test>
     int highest(const Test& passes) const
     {
-        if (!passes(best[1]))
+        if (!passes(top))
             return -1;
-        int t = 1;
-        while (t < leaves)
-            t = passes(best[2 * t + 1]) ? 2 * t + 1 : 2 * t;
-        return t - leaves;
+        std::size_t at = 0;
+        for (std::size_t level = layers.size(); level-- > 0;) {
+            const Block& block = layers[level][at];
+            int k = arity - 1;
+            while (!passes(block.value[k]))
+                --k;
+            at = at * arity + static_cast<std::size_t>(k);
+        }
+        return static_cast<int>(at);
     }
 
 private:
-    int leaves = 1;
-    std::vector<double> best;
+    static constexpr int arity = 8;
+    struct alignas(64) Block {
+        double value[arity];
+    };
+    static double largestOf(const Block& block);
+
+    // layers[0] holds the slots, eight to a block; each value of a higher
+    // layer is the largest of one block below. The top layer is one block.
+    std::vector<std::vector<Block>> layers;
+    double top = none;
 };

@@ -1,6 +1,7 @@
 // The tie rule that lets the aligner find a scan's winner without the scan,
 // checked against the scan itself.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -98,13 +99,13 @@ TEST(ScanRule, AgreesWithTheScanOnRandomNearTies)
 TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
 {
     std::mt19937_64 random(11);
-    for (int size : {0, 1, 2, 7, 64, 100}) {
+    for (int size : {0, 1, 2, 7, 8, 9, 63, 64, 65, 100, 513, 4100}) {
         std::vector<int> keys(size);
         for (int& k : keys)
             k = static_cast<int>(random() % 10) - 1;
         FreeNodeIndex index(keys);
-        for (int step = 0; step < 200; ++step) {
-            if (size > 0 && random() % 4 == 0) {
+        for (int step = 0; step < 600; ++step) {
+            if (size > 0 && random() % 3 == 0) {
                 const int node = static_cast<int>(random() % size);
                 index.remove(node);
                 keys[node] = -1;
@@ -127,27 +128,31 @@ TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
     }
 }
 
+// Sizes around the tree's blocks of eight and its layers.
 TEST(MaxTree, FindsTheLowestAndHighestSlotPassingAThreshold)
 {
     std::mt19937_64 random(13);
-    const int size = 37;
-    MaxTree tree(size);
-    std::vector<double> values(size, MaxTree::none);
-    for (int step = 0; step < 2000; ++step) {
-        const int slot = static_cast<int>(random() % size);
-        values[slot] = random() % 5 == 0 ? MaxTree::none : static_cast<double>(random() % 20);
-        tree.set(slot, values[slot]);
-        const double threshold = static_cast<double>(random() % 22);
-        const auto passes = [threshold](double v) { return v >= threshold; };
-        int lowest = -1, highest = -1;
-        for (int i = 0; i < size; ++i)
-            if (passes(values[i])) {
-                highest = i;
-                if (lowest < 0)
-                    lowest = i;
-            }
-        ASSERT_EQ(tree.lowest(passes), lowest);
-        ASSERT_EQ(tree.highest(passes), highest);
+    for (int size : {1, 8, 9, 37, 64, 65, 600}) {
+        SCOPED_TRACE(size);
+        MaxTree tree(size);
+        std::vector<double> values(size, MaxTree::none);
+        for (int step = 0; step < 2000; ++step) {
+            const int slot = static_cast<int>(random() % size);
+            values[slot] = random() % 5 == 0 ? MaxTree::none : static_cast<double>(random() % 20);
+            tree.set(slot, values[slot]);
+            const double threshold = static_cast<double>(random() % 22);
+            const auto passes = [threshold](double v) { return v >= threshold; };
+            int lowest = -1, highest = -1;
+            for (int i = 0; i < size; ++i)
+                if (passes(values[i])) {
+                    highest = i;
+                    if (lowest < 0)
+                        lowest = i;
+                }
+            ASSERT_EQ(tree.lowest(passes), lowest);
+            ASSERT_EQ(tree.highest(passes), highest);
+            ASSERT_EQ(tree.maximum(), *std::max_element(values.begin(), values.end()));
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -29,11 +30,36 @@ Alignment::Alignment(Network first, Network second)
 
 namespace {
 
+// Reads a score with the stream's formatted extraction from text in place,
+// without copying it into a string stream first.
+class ScoreReader {
+public:
+    ScoreReader() : stream(&buffer) {}
+
+    bool read(std::string_view text, float& score)
+    {
+        buffer.show(text);
+        stream.clear();
+        return static_cast<bool>(stream >> score);
+    }
+
+private:
+    struct ViewBuffer : std::streambuf {
+        void show(std::string_view text)
+        {
+            char* begin = const_cast<char*>(text.data());
+            setg(begin, begin, begin + text.size());
+        }
+    };
+    ViewBuffer buffer;
+    std::istream stream;
+};
+
 // Splits a similarity line into its two names and its score, read as a
 // float by the stream's formatted extraction. Lines without both names or
 // without a readable score are reported as unusable.
 bool parseSimilarityLine(const std::string& line, std::string_view& name1, std::string_view& name2,
-                         std::istringstream& scoreText, float& score)
+                         ScoreReader& scores, float& score)
 {
     const std::size_t tab = line.find('\t');
     const std::size_t secondTab = tab == std::string::npos ? tab : line.find('\t', tab + 1);
@@ -42,9 +68,7 @@ bool parseSimilarityLine(const std::string& line, std::string_view& name1, std::
     const std::string_view text(line);
     name1 = text.substr(0, tab);
     name2 = text.substr(tab + 1, secondTab - tab - 1);
-    scoreText.clear();
-    scoreText.str(line.substr(secondTab + 1));
-    return static_cast<bool>(scoreText >> score);
+    return scores.read(text.substr(secondTab + 1), score);
 }
 
 }  // namespace
@@ -66,7 +90,7 @@ void Alignment::readblast(std::string path)
     std::vector<float> scores;
     std::vector<int> found1, found2;
     std::string_view name1, name2;
-    std::istringstream scoreText;
+    ScoreReader scoreText;
     float score = 0;
     in.exceptions(std::ios::badbit);
     for (bool more = true; more;) {

@@ -86,13 +86,16 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
     r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
     OpenHashMap<std::uint32_t, std::uint32_t> remaining;
     remaining.reserve(freeEntries + room);
-    OpenHashMap<std::uint32_t, double> keptRemaining;
+    std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
     r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned[column])
             return;
         remaining.insert(column, tally);
-        if (tally & PairScorer::asideFlag)
-            keptRemaining.insert(column, *r.keptScores.find(column));
+        if (!(tally & PairScorer::asideFlag))
+            return;
+        if (!keptRemaining)
+            keptRemaining = std::make_unique<OpenHashMap<std::uint32_t, double>>();
+        keptRemaining->insert(column, *r.keptScores->find(column));
     });
     r.scores = std::move(remaining);
     r.keptScores = std::move(keptRemaining);
@@ -101,7 +104,7 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
 void RaisedScores::dropRow(int row)
 {
     rows[row].scores.release();
-    rows[row].keptScores.release();
+    rows[row].keptScores.reset();
     rows[row].clearTop();
     bests.set(row, MaxTree::none);
 }

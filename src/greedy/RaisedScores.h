@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "MaxTree.h"
@@ -104,7 +105,8 @@ private:
     // and no score.
     struct Row {
         OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally
-        OpenHashMap<std::uint32_t, double> keptScores;
+        // Made on the first score kept aside; most rows never need one.
+        std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptScores;
         std::array<int, topSize> topColumn;
         std::array<double, topSize> topScore;
         int lowest = 0;                      // place of the lowest score in the top
@@ -123,7 +125,7 @@ private:
     double boostOnce(Row& r, int row, int column, std::uint32_t& tally)
     {
         if (tally & PairScorer::asideFlag) {
-            double& score = *r.keptScores.find(static_cast<std::uint32_t>(column));
+            double& score = *r.keptScores->find(static_cast<std::uint32_t>(column));
             score = static_cast<double>(scorer.boost) + score;
             return score;
         }
@@ -131,13 +133,15 @@ private:
         const double score = scorer.score(row, column, tally);
         if ((tally & PairScorer::boostMask) >= keepAsideFrom) {
             tally |= PairScorer::asideFlag;
-            *r.keptScores.insert(static_cast<std::uint32_t>(column), score).first = score;
+            if (!r.keptScores)
+                r.keptScores = std::make_unique<OpenHashMap<std::uint32_t, double>>();
+            *r.keptScores->insert(static_cast<std::uint32_t>(column), score).first = score;
         }
         return score;
     }
     double scoreOf(const Row& r, int row, std::uint32_t column, std::uint32_t tally) const
     {
-        return (tally & PairScorer::asideFlag) ? *r.keptScores.find(column) : scorer.score(row, static_cast<int>(column), tally);
+        return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
     }
     bool isStale(int row, const std::vector<char>& columnAligned) const;
     void shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TreeLayers.h"
+
 namespace {
 
 constexpr int noKey = -1;
@@ -12,13 +14,8 @@ FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys) : size(static_cast<in
 {
     Block empty;
     std::fill(empty.child, empty.child + arity, Bounds{INT_MAX, noKey});
-    std::size_t blocks = (static_cast<std::size_t>(std::max(size, 1)) + arity - 1) / arity;
-    for (;;) {
+    for (std::size_t blocks : treeLayerBlocks(static_cast<std::size_t>(std::max(size, 0)), arity))
         layers.emplace_back(blocks, empty);
-        if (blocks == 1)
-            break;
-        blocks = (blocks + arity - 1) / arity;
-    }
     for (int i = 0; i < size; ++i) {
         if (keys[i] >= 0)
             layers[0][i / arity].child[i % arity] = Bounds{keys[i], keys[i]};

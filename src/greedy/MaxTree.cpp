@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "TreeLayers.h"
+
 MaxTree::MaxTree(int size)
 {
     Block empty;
     std::fill(empty.value, empty.value + arity, none);
-    std::size_t blocks = (static_cast<std::size_t>(std::max(size, 1)) + arity - 1) / arity;
-    for (;;) {
+    for (std::size_t blocks : treeLayerBlocks(static_cast<std::size_t>(std::max(size, 0)), arity))
         layers.emplace_back(blocks, empty);
-        if (blocks == 1)
-            break;
-        blocks = (blocks + arity - 1) / arity;
-    }
 }
 
 double MaxTree::largestOf(const Block& block)

@@ -1,14 +1,11 @@
 #include "IndexSet.h"
 
+#include "TreeLayers.h"
+
 void IndexSet::allocate()
 {
-    std::size_t words = (static_cast<std::size_t>(size) + 63) / 64;
-    for (;;) {
-        layers.emplace_back(words == 0 ? 1 : words, 0);
-        if (words <= 1)
-            break;
-        words = (words + 63) / 64;
-    }
+    for (std::size_t words : treeLayerBlocks(static_cast<std::size_t>(size), 64))
+        layers.emplace_back(words, 0);
 }
 
 void IndexSet::insert(int i)

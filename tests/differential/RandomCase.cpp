@@ -280,16 +280,13 @@ void RandomCaseGenerator::addTieShape(Graph& g, int shape)
             add(below(centres), i);
         break;
     }
-    case 1: {
-        std::vector<int> order(n);
-        for (int i = 0; i < n; ++i)
-            order[i] = i;
+    case 1:
         if (chance(50))
-            std::shuffle(order.begin(), order.end(), random);
-        for (int i = 1; i < n; ++i)
-            add(order[i - 1], order[i]);
+            addFamilyEdges(g, 2);
+        else
+            for (int i = 1; i < n; ++i)
+                add(i - 1, i);
         break;
-    }
     case 2: {
         int width = 2 + below(2);
         if (chance(50))

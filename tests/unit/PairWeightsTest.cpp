@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "PairWeights.h"
+#include "SharedArray.h"
+
+namespace {
+
+// Random adjacency rows (ascending, symmetric, self-loops allowed).
+SharedArray<std::vector<int>> randomRows(std::mt19937& rng, int nodes, int edges)
+{
+    std::vector<std::set<int>> sets(nodes);
+    std::uniform_int_distribution<int> node(0, nodes - 1);
+    for (int e = 0; e < edges; ++e) {
+        const int a = node(rng), b = node(rng);
+        sets[a].insert(b);
+        sets[b].insert(a);
+    }
+    SharedArray<std::vector<int>> rows;
+    rows.allocate(nodes);
+    for (int i = 0; i < nodes; ++i)
+        rows[i].assign(sets[i].begin(), sets[i].end());
+    return rows;
+}
+
+// Edge weights kept beside the rows and created pairs kept apart must read
+// like one dense symmetric matrix, after many random additions done the
+// same way on both.
+TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int nodes = 1 + round * 3;
+        const SharedArray<std::vector<int>> rows = randomRows(rng, nodes, round * 4);
+        PairWeights weights;
+        weights.allocate(rows, nodes);
+        weights.setEveryEdge(1);
+        std::vector<std::vector<float>> dense(nodes, std::vector<float>(nodes, 0.0f));
+        for (int i = 0; i < nodes; ++i)
+            for (int j : rows[i])
+                dense[i][j] = 1;
+
+        std::uniform_int_distribution<int> node(0, nodes - 1);
+        std::uniform_real_distribution<float> amount(0.0f, 3.0f);
+        for (int step = 0; step < 200; ++step) {
+            const int i = node(rng), j = node(rng);
+            const float a = amount(rng);
+            weights.add(i, j, a);
+            dense[i][j] = a + dense[i][j];
+            dense[j][i] = dense[i][j];
+        }
+
+        const PairWeights::Rows byColumn = weights.rowsByColumn(nodes);
+        for (int i = 0; i < nodes; ++i) {
+            std::vector<PairWeights::Entry> expected;
+            for (int j = 0; j < nodes; ++j) {
+                ASSERT_EQ(weights.at(i, j), dense[i][j]) << i << "," << j;
+                if (dense[i][j] != 0)
+                    expected.push_back({j, dense[i][j]});
+            }
+            for (std::size_t k = 0; k < rows[i].size(); ++k)
+                ASSERT_EQ(weights.atNeighbour(i, k), dense[i][rows[i][k]]);
+            ASSERT_EQ(byColumn.start[i + 1] - byColumn.start[i], expected.size()) << "row " << i;
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                ASSERT_EQ(byColumn.entries[byColumn.start[i] + k].column, expected[k].column);
+                ASSERT_EQ(byColumn.entries[byColumn.start[i] + k].weight, expected[k].weight);
+            }
+        }
+        weights.clear();
+        for (int i = 0; i < nodes; ++i)
+            for (int j = 0; j < nodes; ++j)
+                ASSERT_EQ(weights.at(i, j), 0.0f);
+    }
+}
+
+TEST(PairWeightsTest, UnallocatedTableReadsZero)
+{
+    PairWeights weights;
+    EXPECT_EQ(weights.at(0, 0), 0.0f);
+    EXPECT_TRUE(weights.rowsByColumn(3).entries.empty());
+}
+
+}  // namespace

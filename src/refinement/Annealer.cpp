@@ -19,13 +19,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int blockSteps = 1024;
 // Share (of 2^16) of candidates drawn near the partners of neighbours, and
 // among the listed similarities when similarity counts.
-constexpr std::uint32_t nearShare = 40000;
-constexpr std::uint32_t similarShare = 8000;
+constexpr std::uint32_t nearShare = 62000;
+constexpr std::uint32_t similarShare = 2500;
 // The first temperature, in temperature units (one conserved edge's worth
 // of the objective, see temperatureUnit); the last one is
 // e^-coolingFactorLog times colder. Measured on the real pairs in the
 // quality bench.
-constexpr double startQuanta = 2.6;
+constexpr double startQuanta = 3.5;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
 constexpr int calibrationSamples = 4000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -37,6 +38,13 @@ constexpr std::uint64_t minimumEpochSteps = 1 << 18;
 constexpr double fullScheduleSweeps = 2000;
 // Moves run at about this share of the rate of sampling them.
 constexpr double samplingRateShare = 0.5;
+// A long anneal gains little over a short one once it has frozen into its
+// basin, while another anneal from the start may find a better one: budgets
+// of more moves per g1 node than this split into anneals of about that
+// length, each from the start, the best of all kept. Measured on the real
+// pairs in the quality bench.
+constexpr double sweepsPerAnneal = 80000;
+constexpr int mostAnneals = 16;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the
@@ -109,18 +117,31 @@ public:
         return mapping;
     }
 
+    // Continues from `mapping`, keeping its own best.
+    void restartFrom(const std::vector<int>& mapping)
+    {
+        keepBestAside();
+        state = SearchState(problem, mapping);
+    }
+
     // Continues from `other`'s current alignment, keeping its own best.
     void adopt(const Chain& other)
+    {
+        keepBestAside();
+        state = other.state;
+    }
+
+private:
+    // Copies the best alignment out before the current one jumps elsewhere.
+    void keepBestAside()
     {
         if (journalActive) {
             bestCopy = bestMapping();
             journal.clear();
             journalActive = false;
         }
-        state = other.state;
     }
 
-private:
     std::size_t journalLimit() const { return state.mapping().size() + 16; }
 
     void remember(int u)
@@ -223,7 +244,9 @@ struct ChainCrew {
     const SearchBudget& budget;
     const std::atomic<bool>& stop;
     Clock::time_point began;
+    const std::vector<int>& start;
     double startTemperature = 0;
+    int anneals = 1;
     std::uint64_t epochSteps = 0;
     std::vector<std::unique_ptr<Chain>> chains;
 
@@ -235,8 +258,8 @@ struct ChainCrew {
     std::uint64_t round = 0;
     std::vector<Published> published;
 
-    ChainCrew(const SearchBudget& limits, const std::atomic<bool>& stopFlag)
-        : budget(limits), stop(stopFlag), began(Clock::now())
+    ChainCrew(const SearchBudget& limits, const std::atomic<bool>& stopFlag, const std::vector<int>& startMapping)
+        : budget(limits), stop(stopFlag), began(Clock::now()), start(startMapping)
     {
     }
 
@@ -298,6 +321,7 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     const SearchBudget& budget = crew.budget;
     std::uint64_t moves = 0;
     double nextReport = 1.0;
+    int anneal = 0;
     for (;;) {
         std::uint64_t epochEnd = moves + std::min(crew.epochSteps, std::numeric_limits<std::uint64_t>::max() - moves);
         if (budget.steps)
@@ -319,7 +343,13 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
             }
             const double spent = budget.steps ? static_cast<double>(moves) / static_cast<double>(*budget.steps)
                                               : elapsed / *budget.seconds;
-            const double temperature = crew.startTemperature * portableExp(std::min(spent, 1.0) * coolingFactorLog);
+            const double scaled = std::min(spent, 1.0) * crew.anneals;
+            const int current = std::min(static_cast<int>(scaled), crew.anneals - 1);
+            if (current != anneal) {
+                anneal = current;
+                chain.restartFrom(crew.start);
+            }
+            const double temperature = crew.startTemperature * portableExp((scaled - current) * coolingFactorLog);
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
             moves += static_cast<std::uint64_t>(steps);
@@ -341,7 +371,7 @@ Annealer::Annealer(const SearchProblem& searched, const std::vector<int>& startM
 
 SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>& stop, const ProgressSink& progress)
 {
-    ChainCrew crew(budget, stop);
+    ChainCrew crew(budget, stop, start);
     for (int i = 0; i < chains; ++i)
         crew.chains.push_back(std::make_unique<Chain>(problem, start, seed + static_cast<std::uint64_t>(i)));
     crew.published.resize(crew.chains.size());
@@ -362,6 +392,7 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
     // start temperature shrinks with the sweeps the budget allows.
     const double quanta = problem.objective.similarityWeight > 0 ? similarityStartQuanta : startQuanta;
     crew.startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
+    crew.anneals = static_cast<int>(std::min<double>(mostAnneals, std::max(1.0, std::floor(sweeps / sweepsPerAnneal))));
     // A single chain never needs to meet; several meet a few times over the
     // budget, so that each explores on its own for a while.
     const double expectedSteps = sweeps * static_cast<double>(start.size());

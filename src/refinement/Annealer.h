@@ -37,7 +37,9 @@ using ProgressSink = std::function<void(const SearchProgress&)>;
 // or among its listed similarities), and accepts the resulting move or swap
 // by the Metropolis rule. The temperature falls geometrically with the
 // spent fraction of the budget, from a start and an end calibrated on
-// sampled move deltas, so no network needs hand tuning. With a step budget
+// sampled move deltas, so no network needs hand tuning. A budget of very
+// many moves per node runs that schedule several times over, each time from
+// the start, since a frozen anneal gains little more. With a step budget
 // the schedule follows the steps alone, which makes a seed reproducible;
 // with only seconds it follows the clock. The result is the best alignment
 // seen, never one worse than the start. Time per step: O(degree); memory:

@@ -326,6 +326,33 @@ TEST_F(AnnealerTest, ResultIsTheBestSeenAndNeverWorseThanTheStart)
     }
 }
 
+// A budget of hundreds of thousands of moves per node splits into several
+// anneals, each from the start: the best of the earlier ones must survive
+// every restart, for one chain and for several.
+TEST(AnnealerRestartTest, BestOfEveryAnnealSurvivesTheRestarts)
+{
+    std::mt19937 random(11);
+    const Network first = networkFrom(randomEdges(random, 8, 14, true));
+    const Network second = networkFrom(randomEdges(random, 10, 20, true));
+    const SparseSimilarity similarity = randomSimilarity(random, first.nodeCount, second.nodeCount);
+    const std::vector<int> start = randomMapping(random, first.nodeCount, second.nodeCount);
+    const std::atomic<bool> neverStop{false};
+    const SearchProblem problem(first, second, similarity, Objective::S3, 0.1);
+    for (const int chains : {1, 2}) {
+        auto runOnce = [&] {
+            Annealer annealer(problem, start, 7, chains);
+            return annealer.run(SearchBudget{std::nullopt, 2000000}, neverStop, [](const SearchProgress&) {});
+        };
+        const SearchOutcome once = runOnce();
+        const SearchOutcome again = runOnce();
+        EXPECT_EQ(once.mapping, again.mapping) << chains;
+        const SearchState result(problem, once.mapping);
+        EXPECT_EQ(result.counts(), once.last.bestCounts) << chains;
+        EXPECT_DOUBLE_EQ(result.value(), once.last.bestValue) << chains;
+        EXPECT_GE(once.last.bestValue, once.startValue) << chains;
+    }
+}
+
 TEST_F(AnnealerTest, OptimalStartIsKept)
 {
     // An alignment of a network with itself, node for node, is optimal for

@@ -65,7 +65,7 @@ inline void checkNetworkRecord(const Network& g, bool isolatedNodesAllowed = fal
 
     long long degreeSum = 0;
     for (int i = 0; i < g.nodeCount; ++i) {
-        const std::vector<int>& row = g.neighbors[i];
+        const AdjacencyRows::Row row = g.neighbors[i];
         require(g.degree[i] == static_cast<int>(row.size()), "degree differs from row length", i, g.degree[i]);
         require(isolatedNodesAllowed || !row.empty(), "a named node without neighbours", i);
         for (std::size_t k = 0; k < row.size(); ++k) {
@@ -73,7 +73,7 @@ inline void checkNetworkRecord(const Network& g, bool isolatedNodesAllowed = fal
             require(j >= 0 && j < g.nodeCount, "neighbour index out of range", i, j);
             if (k > 0)
                 require(row[k - 1] < j, "row not strictly ascending", i, j);
-            const std::vector<int>& other = g.neighbors[j];
+            const AdjacencyRows::Row other = g.neighbors[j];
             require(std::binary_search(other.begin(), other.end(), i), "adjacency not symmetric", i, j);
         }
         degreeSum += g.degree[i];

@@ -152,7 +152,7 @@ void Alignment::evaluate()
 
 bool Alignment::areAdjacentInG2(int a, int b) const
 {
-    const std::vector<int>& row = g2.neighbors[a];
+    const AdjacencyRows::Row row = g2.neighbors[a];
     return std::binary_search(row.begin(), row.end(), b);
 }
 

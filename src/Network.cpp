@@ -100,7 +100,7 @@ void Network::allocateSkeletonState()
     nodeWeight.allocate(nodeCount);
     remainingDegree.allocate(nodeCount);
     removed.allocate(nodeCount);
-    edgeWeight.allocate(neighbors, nodeCount);
+    edgeWeight.allocate(neighbors);
 }
 
 void Network::skeletonInitialValue()

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdjacencyRows.h"
 #include "EdgeListReader.h"
 #include "LedaReader.h"
 #include "NodeNames.h"
@@ -17,7 +18,7 @@
 class Network {
 public:
     NodeNames names;
-    SharedArray<std::vector<int>> neighbors;
+    AdjacencyRows neighbors;
     int nodeCount = 0;
     SharedArray<int> degree;
     SharedArray<int> removed;

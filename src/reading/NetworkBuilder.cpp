@@ -31,16 +31,24 @@ void NetworkBuilder::build(Network& network)
     network.names = std::move(names);
     names = NodeNames();
     network.nodeCount = nodeCount;
-    network.neighbors.allocate(nodeCount);
     network.degree.allocate(nodeCount);
-    network.edgeCount = 0;
+    // Each group sorted and its repeats dropped, moved down in place so the
+    // groups become the rows of one flat array.
+    std::size_t kept = 0;
     for (int i = 0; i < nodeCount; ++i) {
         const auto first = ends.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = ends.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
         std::sort(first, last);
-        network.neighbors[i].assign(first, std::unique(first, last));
-        network.degree[i] = static_cast<int>(network.neighbors[i].size());
-        network.edgeCount += network.degree[i];
+        const auto rowEnd = std::unique(first, last);
+        const auto rowStart = ends.begin() + static_cast<std::ptrdiff_t>(kept);
+        std::move(first, rowEnd, rowStart);
+        start[i] = kept;
+        kept += static_cast<std::size_t>(rowEnd - first);
+        network.degree[i] = static_cast<int>(kept - start[i]);
     }
-    network.edgeCount /= 2;
+    start[nodeCount] = kept;
+    ends.resize(kept);
+    ends.shrink_to_fit();
+    network.edgeCount = static_cast<int>(kept / 2);
+    network.neighbors.assign(std::move(start), std::move(ends));
 }

@@ -9,14 +9,11 @@ std::uint64_t PairWeights::keyOf(int i, int j)
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(i)) << 32) | static_cast<std::uint32_t>(j);
 }
 
-void PairWeights::allocate(const SharedArray<std::vector<int>>& neighbors, int nodeCount)
+void PairWeights::allocate(const AdjacencyRows& neighbors)
 {
     state = std::make_shared<State>();
     state->neighbors = neighbors;
-    state->rowStart.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
-    for (int i = 0; i < nodeCount; ++i)
-        state->rowStart[i + 1] = state->rowStart[i] + neighbors[i].size();
-    state->onEdges.assign(state->rowStart[nodeCount], 0.0f);
+    state->onEdges.assign(neighbors.size() == 0 ? 0 : neighbors.starts().back(), 0.0f);
 }
 
 void PairWeights::clear()
@@ -32,7 +29,7 @@ void PairWeights::setEveryEdge(float weight)
 
 std::ptrdiff_t PairWeights::placeOf(int i, int j) const
 {
-    const std::vector<int>& row = state->neighbors[i];
+    const AdjacencyRows::Row row = state->neighbors[i];
     const auto found = std::lower_bound(row.begin(), row.end(), j);
     return found != row.end() && *found == j ? found - row.begin() : -1;
 }
@@ -43,7 +40,7 @@ float PairWeights::at(int i, int j) const
         return 0.0f;
     const std::ptrdiff_t place = placeOf(i, j);
     if (place >= 0)
-        return state->onEdges[state->rowStart[i] + place];
+        return state->onEdges[startOf(i) + place];
     const float* weight = state->offEdges.find(keyOf(i, j));
     return weight ? *weight : 0.0f;
 }
@@ -56,10 +53,10 @@ void PairWeights::add(int i, int j, float amount)
         weight = amount + weight;
         return;
     }
-    float& weight = state->onEdges[state->rowStart[i] + place];
+    float& weight = state->onEdges[startOf(i) + place];
     weight = amount + weight;
     if (i != j)
-        state->onEdges[state->rowStart[j] + placeOf(j, i)] = weight;
+        state->onEdges[startOf(j) + placeOf(j, i)] = weight;
 }
 
 PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
@@ -97,11 +94,11 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     // Then each row merged with its edges, which are in column order already.
     rows.entries.reserve(state->onEdges.size() + off.size());
     for (int i = 0; i < nodeCount; ++i) {
-        const std::vector<int>& row = state->neighbors[i];
+        const AdjacencyRows::Row row = state->neighbors[i];
         std::size_t a = 0, b = offStart[i];
         while (a < row.size() || b < offStart[i + 1]) {
             if (b == offStart[i + 1] || (a < row.size() && row[a] < off[b].column)) {
-                rows.entries.push_back({row[a], state->onEdges[state->rowStart[i] + a]});
+                rows.entries.push_back({row[a], state->onEdges[startOf(i) + a]});
                 ++a;
             } else {
                 rows.entries.push_back(off[b++]);

@@ -86,7 +86,7 @@ void Skeleton::passAtLevel(int level)
 
 void Skeleton::removeAsLeaf(int i)
 {
-    const std::vector<int>& row = network.neighbors[i];
+    const AdjacencyRows::Row row = network.neighbors[i];
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (network.removed[n] != 0)
@@ -102,7 +102,7 @@ void Skeleton::removeAtLevel(int i, int level)
 {
     float x = network.nodeWeight[i];
     live.clear();
-    const std::vector<int>& row = network.neighbors[i];
+    const AdjacencyRows::Row row = network.neighbors[i];
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (network.removed[n] != 0)

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "AdjacencyRows.h"
 #include "PairWeights.h"
-#include "SharedArray.h"
 
 namespace {
 
 // Random adjacency rows (ascending, symmetric, self-loops allowed).
-SharedArray<std::vector<int>> randomRows(std::mt19937& rng, int nodes, int edges)
+AdjacencyRows randomRows(std::mt19937& rng, int nodes, int edges)
 {
     std::vector<std::set<int>> sets(nodes);
     std::uniform_int_distribution<int> node(0, nodes - 1);
@@ -20,10 +21,14 @@ SharedArray<std::vector<int>> randomRows(std::mt19937& rng, int nodes, int edges
         sets[a].insert(b);
         sets[b].insert(a);
     }
-    SharedArray<std::vector<int>> rows;
-    rows.allocate(nodes);
-    for (int i = 0; i < nodes; ++i)
-        rows[i].assign(sets[i].begin(), sets[i].end());
+    std::vector<std::size_t> start{0};
+    std::vector<int> entries;
+    for (int i = 0; i < nodes; ++i) {
+        entries.insert(entries.end(), sets[i].begin(), sets[i].end());
+        start.push_back(entries.size());
+    }
+    AdjacencyRows rows;
+    rows.assign(std::move(start), std::move(entries));
     return rows;
 }
 
@@ -36,9 +41,9 @@ TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const int nodes = 1 + round * 3;
-        const SharedArray<std::vector<int>> rows = randomRows(rng, nodes, round * 4);
+        const AdjacencyRows rows = randomRows(rng, nodes, round * 4);
         PairWeights weights;
-        weights.allocate(rows, nodes);
+        weights.allocate(rows);
         weights.setEveryEdge(1);
         std::vector<std::vector<float>> dense(nodes, std::vector<float>(nodes, 0.0f));
         for (int i = 0; i < nodes; ++i)

@@ -60,7 +60,7 @@ SparseSimilarity randomSimilarity(std::mt19937& random, int rows, int columns)
 
 bool adjacent(const Network& network, int a, int b)
 {
-    const std::vector<int>& row = network.neighbors[a];
+    const AdjacencyRows::Row row = network.neighbors[a];
     return std::find(row.begin(), row.end(), b) != row.end();
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Every node's adjacency row in one flat array, row i from offset start[i]
+// up to start[i + 1]: 4 bytes per entry and 8 per row, no allocation per
+// node, and neighbouring rows side by side in memory. Copies share the rows.
+class AdjacencyRows {
+public:
+    // A read-only view of one row.
+    class Row {
+    public:
+        Row(const int* first, const int* last) : first(first), last(last) {}
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+        std::size_t size() const { return static_cast<std::size_t>(last - first); }
+        bool empty() const { return first == last; }
+        int operator[](std::size_t k) const { return first[k]; }
+
+    private:
+        const int* first;
+        const int* last;
+    };
+
+    // Takes `start` (one more than the rows, start[0] = 0) and the entries.
+    void assign(std::vector<std::size_t> start, std::vector<int> entries)
+    {
+        data = std::make_shared<const Data>(Data{std::move(start), std::move(entries)});
+    }
+    Row operator[](std::size_t i) const
+    {
+        const int* const base = data->entries.data();
+        return Row(base + data->start[i], base + data->start[i + 1]);
+    }
+    // The number of rows.
+    std::size_t size() const { return data ? data->start.size() - 1 : 0; }
+    // Where each row starts in the flat order, with the total last.
+    const std::vector<std::size_t>& starts() const { return data->start; }
+
+private:
+    struct Data {
+        std::vector<std::size_t> start;
+        std::vector<int> entries;
+    };
+    std::shared_ptr<const Data> data;
+};

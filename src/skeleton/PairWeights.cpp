@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-std::uint64_t PairWeights::keyOf(int i, int j)
-{
-    if (i > j)
-        std::swap(i, j);
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(i)) << 32) | static_cast<std::uint32_t>(j);
-}
-
 void PairWeights::allocate(const AdjacencyRows& neighbors)
 {
     state = std::make_shared<State>();
@@ -19,7 +12,7 @@ void PairWeights::allocate(const AdjacencyRows& neighbors)
 void PairWeights::clear()
 {
     std::fill(state->onEdges.begin(), state->onEdges.end(), 0.0f);
-    state->offEdges.release();
+    std::vector<Addition>().swap(state->offEdges);
 }
 
 void PairWeights::setEveryEdge(float weight)
@@ -41,16 +34,19 @@ float PairWeights::at(int i, int j) const
     const std::ptrdiff_t place = placeOf(i, j);
     if (place >= 0)
         return state->onEdges[startOf(i) + place];
-    const float* weight = state->offEdges.find(keyOf(i, j));
-    return weight ? *weight : 0.0f;
+    const int low = std::min(i, j), high = std::max(i, j);
+    float weight = 0.0f;
+    for (const Addition& addition : state->offEdges)
+        if (addition.low == low && addition.high == high)
+            weight = addition.amount + weight;
+    return weight;
 }
 
 void PairWeights::add(int i, int j, float amount)
 {
     const std::ptrdiff_t place = placeOf(i, j);
     if (place < 0) {
-        float& weight = *state->offEdges.insert(keyOf(i, j), 0.0f).first;
-        weight = amount + weight;
+        state->offEdges.push_back({std::min(i, j), std::max(i, j), amount});
         return;
     }
     float& weight = state->onEdges[startOf(i) + place];
@@ -65,32 +61,27 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     rows.start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
     if (!state)
         return rows;
-    // The created pairs first, grouped by row and sorted within each.
+    // The created pairs first, each in both of its rows. Taken in order of
+    // low end, then high end, row r gets its lower columns in ascending
+    // order before the higher ones: every row comes out sorted.
+    const std::vector<Addition> created = createdPairs(nodeCount);
     std::vector<std::size_t> offStart(static_cast<std::size_t>(nodeCount) + 1, 0);
-    state->offEdges.forEach([&offStart](std::uint64_t key, float) {
-        const std::size_t i = key >> 32, j = key & 0xFFFFFFFFu;
-        ++offStart[i + 1];
-        if (i != j)
-            ++offStart[j + 1];
-    });
+    for (const Addition& pair : created) {
+        ++offStart[static_cast<std::size_t>(pair.low) + 1];
+        if (pair.low != pair.high)
+            ++offStart[static_cast<std::size_t>(pair.high) + 1];
+    }
     for (int i = 0; i < nodeCount; ++i)
         offStart[i + 1] += offStart[i];
     std::vector<Entry> off(offStart[nodeCount]);
     {
         std::vector<std::size_t> next(offStart.begin(), offStart.end() - 1);
-        state->offEdges.forEach([&off, &next](std::uint64_t key, float weight) {
-            const int i = static_cast<int>(key >> 32);
-            const int j = static_cast<int>(key & 0xFFFFFFFFu);
-            off[next[i]++] = {j, weight};
-            if (i != j)
-                off[next[j]++] = {i, weight};
-        });
+        for (const Addition& pair : created) {
+            off[next[pair.low]++] = {pair.high, pair.amount};
+            if (pair.low != pair.high)
+                off[next[pair.high]++] = {pair.low, pair.amount};
+        }
     }
-    const auto byColumn = [](const Entry& a, const Entry& b) { return a.column < b.column; };
-    for (int i = 0; i < nodeCount; ++i)
-        std::sort(off.begin() + static_cast<std::ptrdiff_t>(offStart[i]),
-                  off.begin() + static_cast<std::ptrdiff_t>(offStart[i + 1]), byColumn);
-
     // Then each row merged with its edges, which are in column order already.
     rows.entries.reserve(state->onEdges.size() + off.size());
     for (int i = 0; i < nodeCount; ++i) {
@@ -107,4 +98,39 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
         rows.start[i + 1] = rows.entries.size();
     }
     return rows;
+}
+
+std::vector<PairWeights::Addition> PairWeights::createdPairs(int nodeCount) const
+{
+    // A stable counting sort by low end keeps each pair's additions in the
+    // order they were made.
+    const std::vector<Addition>& log = state->offEdges;
+    std::vector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
+    for (const Addition& addition : log)
+        ++start[static_cast<std::size_t>(addition.low) + 1];
+    for (int i = 0; i < nodeCount; ++i)
+        start[i + 1] += start[i];
+    std::vector<Addition> byLow(log.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const Addition& addition : log)
+            byLow[next[addition.low]++] = addition;
+    }
+    // Within a row, a stable sort by high end, then each pair's additions
+    // summed in their order from 0, as a running total would have them.
+    const auto byHigh = [](const Addition& a, const Addition& b) { return a.high < b.high; };
+    std::size_t kept = 0;
+    for (int i = 0; i < nodeCount; ++i) {
+        const auto first = byLow.begin() + static_cast<std::ptrdiff_t>(start[i]);
+        const auto last = byLow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+        std::stable_sort(first, last, byHigh);
+        for (auto at = first; at != last;) {
+            Addition pair{at->low, at->high, 0.0f};
+            for (; at != last && at->high == pair.high; ++at)
+                pair.amount = at->amount + pair.amount;
+            byLow[kept++] = pair;
+        }
+    }
+    byLow.resize(kept);
+    return byLow;
 }

@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
-#include "OpenHashMap.h"
 
 // The skeleton's symmetric pair weights, stored only where they can be non
 // zero. An input edge's weight sits beside the edge in both of its ends'
-// adjacency rows, so a walk along a row reads its weights in order; a pair
-// that node removals create between non-neighbours goes to a hash table
-// under one key for both orders. Memory: 4 bytes per adjacency entry (the
-// rows' offsets are the adjacency's own) and 16 per slot of the table; a
-// look-up costs O(log degree) plus one probe. Copies share the weights.
+// adjacency rows, so a walk along a row reads its weights in order. A pair
+// that node removals create between non-neighbours is only ever added to
+// until rowsByColumn reads it, so its additions are logged in the order
+// they come and summed there, pair by pair in that order: the sums are
+// those of a running total, without a random access per addition. Memory:
+// 4 bytes per adjacency entry (the rows' offsets are the adjacency's own)
+// and 12 per logged addition; an addition costs O(log degree). Copies
+// share the weights.
 class PairWeights {
 public:
     struct Entry {
@@ -29,6 +31,8 @@ public:
     // Gives every input edge the weight `weight`.
     void setEveryEdge(float weight);
 
+    // O(log degree) for an input edge, O(additions logged) for other pairs:
+    // meant for checks, not for the running alignment.
     float at(int i, int j) const;
     // The weight of i with its k-th neighbour.
     float atNeighbour(int i, std::size_t k) const { return state->onEdges[startOf(i) + k]; }
@@ -41,17 +45,24 @@ public:
         std::vector<std::size_t> start;
         std::vector<Entry> entries;
     };
-    // O(n + m + p log p) for m adjacency entries and p other pairs.
+    // O(n + m + a log a) for m adjacency entries and a logged additions.
     Rows rowsByColumn(int nodeCount) const;
 
 private:
+    // One addition to a created pair, its ends in ascending order.
+    struct Addition {
+        int low;
+        int high;
+        float amount;
+    };
     struct State {
         AdjacencyRows neighbors;
         std::vector<float> onEdges;
-        OpenHashMap<std::uint64_t, float> offEdges;
+        std::vector<Addition> offEdges;
     };
 
-    static std::uint64_t keyOf(int i, int j);
+    // The created pairs with their sums, ordered by low end, then high end.
+    std::vector<Addition> createdPairs(int nodeCount) const;
     // Where row i's weights begin in onEdges.
     std::size_t startOf(int i) const { return state->neighbors.starts()[i]; }
     // The place of j in i's row, or -1 when they are not neighbours.

@@ -12,7 +12,6 @@
 
 #include "GreedyAligner.h"
 #include "InputFile.h"
-#include "OpenHashMap.h"
 #include "ResultFileError.h"
 
 Alignment::Alignment(Network first, Network second)
@@ -79,8 +78,9 @@ void Alignment::readblast(std::string path)
     if (!openInputFile(path, in))
         throw std::runtime_error("cannot open similarity file " + path);
 
-    // Raw scores of the listed pairs only, a later line replacing an earlier.
-    OpenHashMap<std::uint64_t, float> raw;
+    // The listed pairs of known nodes in file order; a later line for a pair
+    // replaces an earlier one once they are grouped.
+    std::vector<ListedScore> listed;
     float maximum = 0;
     // Lines are taken a batch at a time so that the name look-ups of a batch
     // overlap their cache misses; they still count in file order.
@@ -115,24 +115,48 @@ void Alignment::readblast(std::string path)
                 continue;
             if (scores[k] > maximum)
                 maximum = scores[k];
-            const std::uint64_t key = (static_cast<std::uint64_t>(found1[k]) << 32) | static_cast<std::uint32_t>(found2[k]);
-            *raw.insert(key, scores[k]).first = scores[k];
+            listed.push_back({found1[k], found2[k], scores[k]});
         }
     }
     if (!(maximum > 0))
         return;
+    setSimilarityRows(listed, maximum);
+}
 
-    std::vector<std::vector<SparseSimilarity::Entry>> rows(g1.nodeCount);
-    raw.forEach([&rows, maximum](std::uint64_t key, float value) {
-        const float normalised = value / maximum;
-        // A zero cell is what every unlisted pair holds already.
-        if (normalised != 0)
-            rows[key >> 32].push_back({static_cast<int>(key & 0xFFFFFFFFu), normalised});
-    });
+// O(n1 + p log p) for p listed lines: a stable counting sort by row, then a
+// stable sort by column within each row, so that the last line of a pair is
+// the last of its run.
+void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float maximum)
+{
+    std::vector<std::size_t> start(static_cast<std::size_t>(g1.nodeCount) + 1, 0);
+    for (const ListedScore& entry : listed)
+        ++start[static_cast<std::size_t>(entry.row) + 1];
+    for (int i = 0; i < g1.nodeCount; ++i)
+        start[i + 1] += start[i];
+    std::vector<SparseSimilarity::Entry> byRow(listed.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const ListedScore& entry : listed)
+            byRow[next[entry.row]++] = {entry.column, entry.score};
+    }
+    const auto byColumn = [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) {
+        return a.column < b.column;
+    };
+    std::vector<SparseSimilarity::Entry> row;
     for (int i = 0; i < g1.nodeCount; ++i) {
-        std::sort(rows[i].begin(), rows[i].end(),
-                  [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) { return a.column < b.column; });
-        similarity.setRow(i, std::move(rows[i]));
+        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[i]);
+        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+        std::stable_sort(first, last, byColumn);
+        row.clear();
+        for (auto at = first; at != last; ++at) {
+            if (at + 1 != last && (at + 1)->column == at->column)
+                continue;
+            const float normalised = at->value / maximum;
+            // A zero cell is what every unlisted pair holds already.
+            if (normalised != 0)
+                row.push_back({at->column, normalised});
+        }
+        similarity.setRow(i, std::vector<SparseSimilarity::Entry>(row.begin(), row.end()));
     }
 }
 

@@ -48,6 +48,14 @@ public:
     void outputAlignment(std::string outputPrefix);
 
 private:
+    struct ListedScore {
+        int row;
+        int column;
+        float score;
+    };
+    // Fills `similarity` from the listed scores in file order, each divided
+    // by `maximum`.
+    void setSimilarityRows(const std::vector<ListedScore>& listed, float maximum);
     bool isConservedEntry(int u, int v) const;
     int countConservedEntries(int onlyLabel) const;
     bool areAdjacentInG2(int a, int b) const;

@@ -166,36 +166,42 @@ void Alignment::align(double lambda, double alpha)
     evaluate();
 }
 
+// The component search, then one pass over the entries for the counts of
+// all three other measures: O(n1 + m1 log d2) for largest g2 degree d2.
 void Alignment::evaluate()
 {
     cccv = getCCCV();
-    ccce = getCCCE();
-    ec = getEC();
-    s3 = getS3();
+    int inLargest = 0;
+    const int conservedEntries = countConservedEntries(largestComponent + 1, inLargest);
+    ccce = g1.nodeCount == 0 ? 0 : inLargest / 2;
+    ec = ecOf(conservedEntries);
+    s3 = s3Of(conservedEntries / 2);
 }
 
-bool Alignment::areAdjacentInG2(int a, int b) const
+// Whether the entry (u, v) is conserved, given the row of u's partner: the
+// row is found once for all of u's entries.
+bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
 {
-    const AdjacencyRows::Row row = g2.neighbors[a];
-    return std::binary_search(row.begin(), row.end(), b);
+    return mapping[v] != -1 && std::binary_search(partnerRow.begin(), partnerRow.end(), mapping[v]);
 }
 
-bool Alignment::isConservedEntry(int u, int v) const
-{
-    return mapping[u] != -1 && mapping[v] != -1 && areAdjacentInG2(mapping[u], mapping[v]);
-}
-
-// Counts conserved neighbour entries, each edge from both ends; with a label
-// given, only entries leaving nodes of that component.
-int Alignment::countConservedEntries(int onlyLabel) const
+// Counts conserved neighbour entries, each edge from both ends; those
+// leaving nodes of component `label` are also counted into `inLabel`.
+int Alignment::countConservedEntries(int label, int& inLabel) const
 {
     int count = 0;
+    inLabel = 0;
     for (int u = 0; u < g1.nodeCount; ++u) {
-        if (onlyLabel != 0 && component[u] != onlyLabel)
+        if (mapping[u] == -1)
             continue;
+        const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
+        int conserved = 0;
         for (int v : g1.neighbors[u])
-            if (isConservedEntry(u, v))
-                ++count;
+            if (isConservedEntry(partnerRow, v))
+                ++conserved;
+        count += conserved;
+        if (label != 0 && component[u] == label)
+            inLabel += conserved;
     }
     return count;
 }
@@ -220,10 +226,11 @@ int Alignment::getCCCV()
             const int u = queue[front++];
             if (mapping[u] == -1)
                 continue;
+            const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
             for (int v : g1.neighbors[u]) {
                 if (labelled[v])
                     continue;
-                if (isConservedEntry(u, v)) {
+                if (isConservedEntry(partnerRow, v)) {
                     component[v] = component[u];
                     labelled[v] = 1;
                     queue[back++] = v;
@@ -247,20 +254,33 @@ int Alignment::getCCCE()
 {
     if (g1.nodeCount == 0)
         return 0;
-    return countConservedEntries(largestComponent + 1) / 2;
+    int inLargest = 0;
+    countConservedEntries(largestComponent + 1, inLargest);
+    return inLargest / 2;
 }
 
 float Alignment::getEC()
 {
+    return ecOf(countConservedEntries());
+}
+
+float Alignment::ecOf(int conservedEntries) const
+{
     const int m = std::min(g1.edgeCount, g2.edgeCount);
     if (m == 0)
         return 0;
-    return static_cast<float>(countConservedEntries(0)) / static_cast<float>(2 * m);
+    return static_cast<float>(conservedEntries) / static_cast<float>(2 * m);
+}
+
+int Alignment::countConservedEntries() const
+{
+    int unused = 0;
+    return countConservedEntries(0, unused);
 }
 
 int Alignment::countConservedEdges() const
 {
-    return countConservedEntries(0) / 2;
+    return countConservedEntries() / 2;
 }
 
 int Alignment::countInducedEdges() const
@@ -281,8 +301,13 @@ int Alignment::countInducedEdges() const
 
 float Alignment::getS3()
 {
+    return s3Of(countConservedEdges());
+}
+
+float Alignment::s3Of(int conserved)
+{
     const int m = std::min(g1.edgeCount, g2.edgeCount);
-    const int conserved = conservedEdges = countConservedEdges();
+    conservedEdges = conserved;
     const int induced = inducedEdges = countInducedEdges();
     const float denominator = (static_cast<float>(m) + static_cast<float>(induced)) - static_cast<float>(conserved);
     if (denominator == 0)

@@ -56,7 +56,10 @@ private:
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
     void setSimilarityRows(const std::vector<ListedScore>& listed, float maximum);
-    bool isConservedEntry(int u, int v) const;
-    int countConservedEntries(int onlyLabel) const;
-    bool areAdjacentInG2(int a, int b) const;
+    bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
+    int countConservedEntries() const;
+    int countConservedEntries(int label, int& inLabel) const;
+    float ecOf(int conservedEntries) const;
+    // Also keeps the two counts behind it.
+    float s3Of(int conserved);
 };

@@ -82,22 +82,23 @@ void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std:
 void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
-    std::size_t freeEntries = 0;
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t) { freeEntries += columnAligned[column] ? 0 : 1; });
-    OpenHashMap<std::uint32_t, std::uint32_t> remaining;
-    remaining.reserve(freeEntries + room);
+    shedScratch.clear();
     std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
     r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned[column])
             return;
-        remaining.insert(column, tally);
+        shedScratch.push_back({column, tally});
         if (!(tally & PairScorer::asideFlag))
             return;
         if (!keptRemaining)
             keptRemaining = std::make_unique<OpenHashMap<std::uint32_t, double>>();
         keptRemaining->insert(column, *r.keptScores->find(column));
     });
-    r.scores = std::move(remaining);
+    // Reinserted in the order they were met, into a table sized as a new one
+    // would be: the same slots, so the same order for every later walk.
+    r.scores.clearFor(shedScratch.size() + room);
+    for (const auto& [column, tally] : shedScratch)
+        r.scores.insert(column, tally);
     r.keptScores = std::move(keptRemaining);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "MaxTree.h"
@@ -148,6 +149,8 @@ private:
     void settle(int row, const std::vector<char>& columnAligned);
 
     std::vector<Row> rows;
+    // The free entries of the row being shed, reused from row to row.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
     MaxTree bests;
     PairScorer scorer;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -70,11 +71,23 @@ public:
 
     void reserve(std::size_t entries)
     {
-        std::size_t capacity = 8;
-        while (capacity * 17 < entries * 20)
-            capacity *= 2;
+        const std::size_t capacity = capacityFor(entries);
         if (capacity > slots.size())
             rehash(capacity);
+    }
+
+    // Empties the map and sizes it for `entries` as reserve would size a
+    // new one, so that the same insertions lay out the same slots; the slot
+    // array is reused when its size is already that.
+    void clearFor(std::size_t entries)
+    {
+        const std::size_t capacity = capacityFor(entries);
+        if (capacity == slots.size())
+            std::fill(slots.begin(), slots.end(), Slot{emptyKey, Value()});
+        else
+            std::vector<Slot>(capacity, Slot{emptyKey, Value()}).swap(slots);
+        setShift(capacity);
+        count = 0;
     }
 
     void release()
@@ -95,13 +108,26 @@ private:
         return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL) >> shift);
     }
 
+    static std::size_t capacityFor(std::size_t entries)
+    {
+        std::size_t capacity = 8;
+        while (capacity * 17 < entries * 20)
+            capacity *= 2;
+        return capacity;
+    }
+
+    void setShift(std::size_t capacity)
+    {
+        shift = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1)
+            --shift;
+    }
+
     void rehash(std::size_t capacity)
     {
         std::vector<Slot> old(capacity, Slot{emptyKey, Value()});
         old.swap(slots);
-        shift = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1)
-            --shift;
+        setShift(capacity);
         count = 0;
         for (const Slot& slot : old)
             if (slot.key != emptyKey)

@@ -108,6 +108,8 @@ void Skeleton::removeAtLevel(int i, int level)
         if (network.removed[n] != 0)
             continue;
         live.push_back(n);
+        // Its row is searched for the pairs below.
+        network.neighbors.prefetch(static_cast<std::size_t>(n));
         x = x + network.edgeWeight.atNeighbour(i, k);
     }
     atDegree[level].erase(i);

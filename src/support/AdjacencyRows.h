@@ -35,6 +35,8 @@ public:
         const int* const base = data->entries.data();
         return Row(base + data->start[i], base + data->start[i + 1]);
     }
+    // Starts fetching where row i lies, for a look-up soon after.
+    void prefetch(std::size_t i) const { __builtin_prefetch(&data->start[i]); }
     // The number of rows.
     std::size_t size() const { return data ? data->start.size() - 1 : 0; }
     // Where each row starts in the flat order, with the total last.

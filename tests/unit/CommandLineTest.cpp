@@ -16,15 +16,10 @@ struct Parsed {
 
 Parsed parse(const std::vector<std::string>& options)
 {
-    std::vector<std::string> args = {"tessarel", "a.txt", "b.txt"};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    PathsAndOptions line(options);
     Parsed parsed;
     CoutCapture capture;
-    parsed.accepted = readCommandLine(static_cast<int>(args.size()), argv.data(), parsed.options);
+    parsed.accepted = readCommandLine(line.argc(), line.argv(), parsed.options);
     parsed.printed = capture.text();
     return parsed;
 }

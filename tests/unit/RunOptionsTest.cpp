@@ -38,18 +38,12 @@ struct Outcome {
     std::string printed;
 };
 
-// The two paths are always there; the options follow from position 3.
 Outcome readWith(const std::vector<std::string>& options)
 {
-    std::vector<std::string> args = {"tessarel", "a.txt", "b.txt"};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    PathsAndOptions line(options);
     Outcome outcome;
     CoutCapture capture;
-    outcome.accepted = readOptions(static_cast<int>(args.size()), argv.data(), outcome.options);
+    outcome.accepted = readOptions(line.argc(), line.argv(), outcome.options);
     outcome.printed = capture.text();
     return outcome;
 }

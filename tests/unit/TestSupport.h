@@ -29,6 +29,27 @@ private:
     std::streambuf* previous;
 };
 
+// A command line "tessarel a.txt b.txt OPTIONS..." as main receives it: the
+// two paths are always there and the options follow from position 3.
+class PathsAndOptions {
+public:
+    explicit PathsAndOptions(const std::vector<std::string>& options) : words{"tessarel", "a.txt", "b.txt"}
+    {
+        words.insert(words.end(), options.begin(), options.end());
+        for (std::string& word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+    PathsAndOptions(const PathsAndOptions&) = delete;
+    PathsAndOptions& operator=(const PathsAndOptions&) = delete;
+    int argc() const { return static_cast<int>(words.size()); }
+    char** argv() { return pointers.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
 // A private directory per test: ctest may run the discovered tests in
 // parallel, so fixed file names would collide.
 class ScratchDir {

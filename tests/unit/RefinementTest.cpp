@@ -178,19 +178,78 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
-TEST(AdjacencyTestTest, BitMatrixAndEdgeHashAnswerLikeTheRows)
+// Edge text with a few hubs joined to a random half or more of the nodes.
+std::string edgesWithHubs(std::mt19937& random, int nodes, int edges, int hubs)
+{
+    std::string text = randomEdges(random, nodes, edges, true);
+    std::ostringstream more;
+    for (int h = 0; h < hubs; ++h) {
+        const int hub = static_cast<int>(random() % nodes);
+        for (int v = 0; v < nodes; ++v)
+            if (random() % 3 != 0)
+                more << "n" << hub << "\tn" << v << "\n";
+    }
+    return text + more.str();
+}
+
+struct AdjacencyCase {
+    const char* name;
+    std::string edges;
+};
+
+void PrintTo(const AdjacencyCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<AdjacencyCase> adjacencyCases()
 {
     std::mt19937 random(11);
-    const Network network = networkFrom(randomEdges(random, 300, 900, true));
+    return {
+        {"RandomWithSelfLoops", randomEdges(random, 300, 900, true)},
+        {"Hubs", edgesWithHubs(random, 500, 400, 3)},
+        {"Dense", randomEdges(random, 60, 1500, true)},
+        {"OneNodeWithALoop", "n0\tn0\n"},
+        {"TwoNodes", "n0\tn1\n"},
+        {"Empty", ""},
+    };
+}
+
+class AdjacencyTestTest : public ::testing::TestWithParam<AdjacencyCase> {};
+
+// Both forms, tested on every pair of nodes, including a node with itself.
+TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
+{
+    const Network network = networkFrom(GetParam().edges);
     const FlatGraph flat(network);
-    const AdjacencyTest bitMatrix(flat);
-    const AdjacencyTest edgeHash(flat, 0);
+    const AdjacencyTest bitMatrix(flat, AdjacencyTest::Kind::BitMatrix);
+    const AdjacencyTest rowTables(flat, AdjacencyTest::Kind::RowTables);
     for (int a = 0; a < network.nodeCount; ++a) {
         for (int b = 0; b < network.nodeCount; ++b) {
             const bool expected = adjacent(network, a, b);
             ASSERT_EQ(bitMatrix.adjacent(a, b), expected) << a << " " << b;
-            ASSERT_EQ(edgeHash.adjacent(a, b), expected) << a << " " << b;
+            ASSERT_EQ(rowTables.adjacent(a, b), expected) << a << " " << b;
         }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, AdjacencyTestTest, ::testing::ValuesIn(adjacencyCases()),
+                         [](const ::testing::TestParamInfo<AdjacencyCase>& info) { return std::string(info.param.name); });
+
+// Past 65,534 nodes the row tables hold wider keys: every edge, self-loop
+// and a sample of non-edges of each row, against the row itself.
+TEST(AdjacencyTestWideKeys, RowTablesOfALargeNetworkAnswerLikeTheRows)
+{
+    std::mt19937 random(5);
+    const Network network = networkFrom(edgesWithHubs(random, 70000, 140000, 1));
+    const FlatGraph flat(network);
+    const AdjacencyTest rowTables(flat);
+    ASSERT_EQ(AdjacencyTest::kindFor(flat), AdjacencyTest::Kind::RowTables);
+    for (int a = 0; a < network.nodeCount; ++a) {
+        for (int b : network.neighbors[a])
+            ASSERT_TRUE(rowTables.adjacent(a, b)) << a << " " << b;
+        for (int probe = 0; probe < 8; ++probe) {
+            const int b = static_cast<int>(random() % network.nodeCount);
+            ASSERT_EQ(rowTables.adjacent(a, b), adjacent(network, a, b)) << a << " " << b;
+        }
+        ASSERT_EQ(rowTables.adjacent(a, a), adjacent(network, a, a)) << a;
     }
 }
 

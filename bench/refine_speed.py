@@ -9,7 +9,10 @@ alone), so that both see the same load on a shared machine. The moves per
 second of a build are N / (median CPU time with N steps - median CPU time
 with 1 step), user plus system time of the process (the runs are single
 threaded); the ratio NEW / OLD of those is printed per pair, with each
-build's medians and the largest resident set seen.
+build's medians and the largest resident set seen. The moves per second of
+the last progress line of each run (the refinement alone, timed inside the
+run, so untouched by the greedy's share of the load) follow, when the runs
+last long enough to print one.
 
 Pairs (default: all but the generated one): migraal, syeast, biogrid, and
 dd1m, the generated 1,000,000-node pair (give its directory with --dd-dir).
@@ -40,11 +43,22 @@ def start(executable, arguments, directory):
                             stdout=log, stderr=subprocess.STDOUT)
 
 
-def finish(process):
+def last_progress_rate(directory):
+    """Moves per second on the last progress line: the refinement alone, timed inside the run."""
+    rate = None
+    with open(os.path.join(directory, "log")) as log:
+        for line in log:
+            if line.startswith("Refining:"):
+                words = line.replace(",", "").split()
+                rate = float(words[3]) / float(words[1])
+    return rate
+
+
+def finish(process, directory):
     _, status, usage = os.wait4(process.pid, 0)
     if status != 0:
         sys.exit("a run failed with status %d" % status)
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, last_progress_rate(directory)
 
 
 def side_by_side(old, new, arguments, workdir):
@@ -52,8 +66,8 @@ def side_by_side(old, new, arguments, workdir):
     for executable, name in ((old, "old"), (new, "new")):
         directory = os.path.join(workdir, name)
         os.makedirs(directory, exist_ok=True)
-        runs.append(start(executable, arguments, directory))
-    return [finish(process) for process in runs]
+        runs.append((start(executable, arguments, directory), directory))
+    return [finish(process, directory) for process, directory in runs]
 
 
 def main():
@@ -75,21 +89,30 @@ def main():
             paths = [os.path.join(folder, name) for name in PAIRS[pair]]
             times = {"old": {}, "new": {}}
             peak = {"old": 0.0, "new": 0.0}
+            inside = {"old": [], "new": []}
             for steps in (args.steps, 1):
                 arguments = paths + options + ["--refine-steps", str(steps)]
                 samples = {"old": [], "new": []}
                 for _ in range(args.rounds):
-                    for name, (elapsed, memory) in zip(("old", "new"), side_by_side(args.old, args.new, arguments, workdir)):
+                    runs = side_by_side(args.old, args.new, arguments, workdir)
+                    for name, (elapsed, memory, progress) in zip(("old", "new"), runs):
                         samples[name].append(elapsed)
                         peak[name] = max(peak[name], memory)
+                        if steps > 1 and progress:
+                            inside[name].append(progress)
                 for name in samples:
                     times[name][steps] = statistics.median(samples[name])
             rate = {name: args.steps / max(times[name][args.steps] - times[name][1], 1e-9) for name in times}
-            print("%-8s %s --refine-steps %d: old %.3f s (greedy %.3f s) %.2f M moves/s, %.0f MiB; "
-                  "new %.3f s (greedy %.3f s) %.2f M moves/s, %.0f MiB; ratio %.3f" %
-                  (pair, " ".join(options), args.steps, times["old"][args.steps], times["old"][1], rate["old"] / 1e6,
-                   peak["old"], times["new"][args.steps], times["new"][1], rate["new"] / 1e6, peak["new"],
-                   rate["new"] / rate["old"]), flush=True)
+            line = ("%-8s %s --refine-steps %d: old %.3f s (greedy %.3f s) %.2f M moves/s, %.0f MiB; "
+                    "new %.3f s (greedy %.3f s) %.2f M moves/s, %.0f MiB; ratio %.3f" %
+                    (pair, " ".join(options), args.steps, times["old"][args.steps], times["old"][1], rate["old"] / 1e6,
+                     peak["old"], times["new"][args.steps], times["new"][1], rate["new"] / 1e6, peak["new"],
+                     rate["new"] / rate["old"]))
+            if inside["old"] and inside["new"]:
+                old_rate, new_rate = statistics.median(inside["old"]), statistics.median(inside["new"])
+                line += "; progress lines: old %.2f, new %.2f M moves/s, ratio %.3f" % (
+                    old_rate / 1e6, new_rate / 1e6, new_rate / old_rate)
+            print(line, flush=True)
     return 0
 
 

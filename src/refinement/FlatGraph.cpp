@@ -19,12 +19,14 @@ FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
     }
 }
 
-AdjacencyTest::AdjacencyTest(const FlatGraph& graph, Kind kind)
+AdjacencyTest::AdjacencyTest(const FlatGraph& graph, Kind form) : kind(form)
 {
     if (kind == Kind::BitMatrix)
         buildBitMatrix(graph);
-    else
+    else if (kind == Kind::RowTables)
         buildRowTables(graph);
+    else
+        buildEdgeTable(graph);
 }
 
 void AdjacencyTest::buildBitMatrix(const FlatGraph& graph)
@@ -45,37 +47,64 @@ void AdjacencyTest::buildBitMatrix(const FlatGraph& graph)
 void AdjacencyTest::buildRowTables(const FlatGraph& graph)
 {
     const int n = graph.nodeCount;
-    laneBits = n < 65535 ? 16 : 32;
-    const int lanes = 64 / laneBits;
-    laneOnes = laneBits == 16 ? 0x0001000100010001ULL : 0x0000000100000001ULL;
-    laneHighs = laneOnes << (laneBits - 1);
     tableStart.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int a = 0; a < n; ++a) {
         const std::uint32_t keys = static_cast<std::uint32_t>(graph.degree(a) + graph.selfLoop[a]);
-        tableStart[a + 1] = tableStart[a] + (2 * keys + lanes - 1) / lanes + 1;
+        tableStart[a + 1] = tableStart[a] + (keys + 1) / 2 + 1;
     }
-    table.assign(tableStart[n], 0);
+    rowBuckets.assign(tableStart[n], 0);
     for (int a = 0; a < n; ++a) {
         const std::uint32_t first = tableStart[a];
         const std::uint32_t buckets = tableStart[a + 1] - first;
         for (const int* b = graph.begin(a); b != graph.end(a); ++b)
-            insert(first, buckets, *b);
+            insertInRow(first, buckets, *b);
         if (graph.selfLoop[a])
-            insert(first, buckets, a);
+            insertInRow(first, buckets, a);
     }
 }
 
-void AdjacencyTest::insert(std::uint32_t first, std::uint32_t buckets, int node)
+void AdjacencyTest::insertInRow(std::uint32_t first, std::uint32_t buckets, int node)
 {
-    const std::uint64_t laneMask = laneBits == 16 ? 0xFFFFULL : 0xFFFFFFFFULL;
     std::uint32_t at = first + bucketOf(node, buckets);
     for (;;) {
-        for (int shift = 0; shift < 64; shift += laneBits) {
-            if (((table[at] >> shift) & laneMask) == 0) {
-                table[at] |= key(node) << shift;
+        for (int shift = 0; shift < 64; shift += 16) {
+            if (((rowBuckets[at] >> shift) & 0xFFFF) == 0) {
+                rowBuckets[at] |= rowKey(node) << shift;
                 return;
             }
         }
         at = at + 1 == first + buckets ? first : at + 1;
     }
+}
+
+// At least twice as many slots as edges, a power of two, so every probe
+// sequence ends at a free slot. Time and memory: O(n + m).
+void AdjacencyTest::buildEdgeTable(const FlatGraph& graph)
+{
+    const int n = graph.nodeCount;
+    std::size_t edges = 0;
+    for (int a = 0; a < n; ++a)
+        edges += graph.degree(a) / 2 + 1;
+    std::size_t capacity = 16;
+    while (capacity < 2 * edges)
+        capacity *= 2;
+    edgeSlots.assign(capacity, emptyKey);
+    mask = capacity - 1;
+    for (std::size_t c = capacity; c > 1; c >>= 1)
+        --shift;
+    for (int a = 0; a < n; ++a) {
+        for (const int* b = graph.begin(a); b != graph.end(a); ++b)
+            if (a < *b)
+                insertEdge(edgeKey(a, *b));
+        if (graph.selfLoop[a])
+            insertEdge(edgeKey(a, a));
+    }
+}
+
+void AdjacencyTest::insertEdge(std::uint64_t key)
+{
+    std::size_t at = home(key);
+    while (edgeSlots[at] != emptyKey && edgeSlots[at] != key)
+        at = (at + 1) & mask;
+    edgeSlots[at] = key;
 }

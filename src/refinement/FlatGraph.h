@@ -6,6 +6,12 @@
 #include "HugePageAllocator.h"
 #include "Network.h"
 
+#if defined(__GNUC__)
+#define TESSAREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TESSAREL_ALWAYS_INLINE inline
+#endif
+
 // A network's adjacency in two flat arrays (row starts and neighbours), with
 // self-loops kept apart as a flag, so that the search's inner loops walk
 // contiguous memory and never meet the node itself. Memory: O(n + m).
@@ -25,78 +31,117 @@ struct FlatGraph {
 // O(1) expected adjacency tests in a network (a self-loop makes a node
 // adjacent to itself), answered without a data-dependent branch in the
 // common case, so that the many independent tests of a walk overlap their
-// cache misses. Two forms:
-// - a bit matrix, when it is small enough to stay in the caches;
-// - a small open-addressing table per row: each 64-bit bucket holds four
-//   16-bit keys (two 32-bit keys on networks of 65,535 nodes and more),
-//   compared all at once, at most half full, so a test reads one bucket
-//   almost always and the whole structure is a few bytes per entry.
+// cache misses. Three forms, by size:
+// - a bit matrix, while it stays small enough for the caches;
+// - a small open-addressing table per row, four 16-bit keys to a 64-bit
+//   bucket compared at once, at most half full, so a test reads one bucket
+//   almost always: a few bytes per entry, and the rows a walk tests stay in
+//   the caches;
+// - above 65,534 nodes, where rows are short and the index of row tables
+//   would cost a miss of its own, one open-addressing table of the edges,
+//   at most half full.
 // Memory: n^2 / 8 bytes for the matrix (bounded by largestBitMatrixNodes),
 // else O(n + m).
 class AdjacencyTest {
 public:
-    enum class Kind { BitMatrix, RowTables };
+    enum class Kind { BitMatrix, RowTables, EdgeTable };
     // A matrix of up to 12.5 MB; measured on the real pairs, one of 22 MB
     // (13,276 nodes) loses to the row tables, one of 10 MB does not.
     static constexpr int largestBitMatrixNodes = 10000;
+    static constexpr int largestRowTableNodes = 65534;
 
     static Kind kindFor(const FlatGraph& graph)
     {
-        return graph.nodeCount <= largestBitMatrixNodes ? Kind::BitMatrix : Kind::RowTables;
+        if (graph.nodeCount <= largestBitMatrixNodes)
+            return Kind::BitMatrix;
+        return graph.nodeCount <= largestRowTableNodes ? Kind::RowTables : Kind::EdgeTable;
     }
 
     explicit AdjacencyTest(const FlatGraph& graph) : AdjacencyTest(graph, kindFor(graph)) {}
+    // Row tables need at most largestRowTableNodes nodes.
     AdjacencyTest(const FlatGraph& graph, Kind kind);
 
-    bool adjacent(int a, int b) const
+    // Inlined into every walk: a call per test would stall the walk.
+    TESSAREL_ALWAYS_INLINE bool adjacent(int a, int b) const
     {
-        if (!bits.empty()) {
+        if (kind == Kind::BitMatrix) {
             const std::size_t at = static_cast<std::size_t>(a) * stride + (static_cast<unsigned>(b) >> 6);
             return (bits[at] >> (b & 63)) & 1;
         }
-        return inRowTable(a, b);
+        return kind == Kind::RowTables ? inRowTable(a, b) : inEdgeTable(a, b);
     }
 
 private:
-    bool inRowTable(int a, int b) const
+    static constexpr std::uint64_t laneOnes = 0x0001000100010001ULL;
+    static constexpr std::uint64_t laneHighs = 0x8000800080008000ULL;
+    static constexpr std::uint64_t emptyKey = ~static_cast<std::uint64_t>(0);
+
+    TESSAREL_ALWAYS_INLINE bool inRowTable(int a, int b) const
     {
         const std::uint32_t first = tableStart[a];
         const std::uint32_t buckets = tableStart[a + 1] - first;
-        const std::uint64_t pattern = key(b) * laneOnes;
+        const std::uint64_t pattern = rowKey(b) * laneOnes;
         std::uint32_t at = first + bucketOf(b, buckets);
         for (;;) {
-            const std::uint64_t bucket = table[at];
+            const std::uint64_t bucket = rowBuckets[at];
             const std::uint64_t found = zeroLanes(bucket ^ pattern);
             // A bucket with a free lane ends the search (insertion fills the
             // buckets from the home one on, without gaps), and almost every
-            // search ends at the home bucket: one predictable branch, so
-            // that neighbouring tests overlap their cache misses.
+            // search ends at the home bucket: one predictable branch.
             if (__builtin_expect((found | zeroLanes(bucket)) != 0, 1))
                 return found != 0;
             at = at + 1 == first + buckets ? first : at + 1;
         }
     }
 
-    // Keys are node + 1, so that an empty lane (0) matches no node.
-    static std::uint64_t key(int node) { return static_cast<std::uint64_t>(node) + 1; }
+    // Measured on the generated 1,000,000-node pair: probing slot by slot
+    // does as well as comparing buckets of four at once.
+    TESSAREL_ALWAYS_INLINE bool inEdgeTable(int a, int b) const
+    {
+        const std::uint64_t key = edgeKey(a, b);
+        for (std::size_t at = home(key);; at = (at + 1) & mask) {
+            const std::uint64_t found = edgeSlots[at];
+            if (found == key)
+                return true;
+            if (found == emptyKey)
+                return false;
+        }
+    }
+
+    // Row keys are node + 1, so that an empty lane (0) matches no node.
+    static std::uint64_t rowKey(int node) { return static_cast<std::uint64_t>(node) + 1; }
     static std::uint32_t bucketOf(int node, std::uint32_t buckets)
     {
         const std::uint32_t mixed = static_cast<std::uint32_t>(node + 1) * 0x9E3779B1u;
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(mixed) * buckets) >> 32);
     }
-    // Nonzero exactly when some lane of `word` is zero (a borrow only ever
-    // runs upwards from a lane that is zero itself).
-    std::uint64_t zeroLanes(std::uint64_t word) const { return (word - laneOnes) & ~word & laneHighs; }
+    // Nonzero exactly when some 16-bit lane of `word` is zero (a borrow only
+    // ever runs upwards from a lane that is zero itself).
+    static std::uint64_t zeroLanes(std::uint64_t word) { return (word - laneOnes) & ~word & laneHighs; }
+
+    static std::uint64_t edgeKey(int a, int b)
+    {
+        const std::uint32_t low = static_cast<std::uint32_t>(a < b ? a : b);
+        const std::uint32_t high = static_cast<std::uint32_t>(a < b ? b : a);
+        return (static_cast<std::uint64_t>(low) << 32) | high;
+    }
+    std::size_t home(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
 
     void buildBitMatrix(const FlatGraph& graph);
     void buildRowTables(const FlatGraph& graph);
-    void insert(std::uint32_t first, std::uint32_t buckets, int node);
+    void insertInRow(std::uint32_t first, std::uint32_t buckets, int node);
+    void buildEdgeTable(const FlatGraph& graph);
+    void insertEdge(std::uint64_t key);
 
+    Kind kind = Kind::BitMatrix;
     std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> bits;
     std::size_t stride = 0;
     std::vector<std::uint32_t> tableStart;
-    std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> table;
-    int laneBits = 16;
-    std::uint64_t laneOnes = 0;
-    std::uint64_t laneHighs = 0;
+    std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> rowBuckets;
+    std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> edgeSlots;
+    std::size_t mask = 0;
+    unsigned shift = 64;
 };

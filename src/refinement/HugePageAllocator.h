@@ -13,11 +13,13 @@
 // of 2 MB and more are aligned to 2 MB and, on Linux, offered to the kernel
 // as huge pages, so that one address translation covers 512 times as much
 // and the reads stop waiting on page walks. Elsewhere, or when the kernel
-// declines, it is a plain aligned allocation.
+// declines, it is a plain aligned allocation. Smaller blocks are aligned to
+// a cache line, so that no bucket of a table straddles two.
 template <typename T>
 struct HugePageAllocator {
     using value_type = T;
     static constexpr std::size_t hugePage = std::size_t(2) << 20;
+    static constexpr std::size_t cacheLine = 64;
 
     HugePageAllocator() = default;
     template <typename U>
@@ -27,7 +29,7 @@ struct HugePageAllocator {
     {
         const std::size_t bytes = count * sizeof(T);
         if (bytes < hugePage) {
-            void* block = std::malloc(bytes == 0 ? 1 : bytes);
+            void* block = std::aligned_alloc(cacheLine, (bytes + cacheLine) / cacheLine * cacheLine);
             if (!block)
                 throw std::bad_alloc();
             return static_cast<T*>(block);

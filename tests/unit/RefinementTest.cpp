@@ -221,11 +221,13 @@ TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
     const FlatGraph flat(network);
     const AdjacencyTest bitMatrix(flat, AdjacencyTest::Kind::BitMatrix);
     const AdjacencyTest rowTables(flat, AdjacencyTest::Kind::RowTables);
+    const AdjacencyTest edgeTable(flat, AdjacencyTest::Kind::EdgeTable);
     for (int a = 0; a < network.nodeCount; ++a) {
         for (int b = 0; b < network.nodeCount; ++b) {
             const bool expected = adjacent(network, a, b);
             ASSERT_EQ(bitMatrix.adjacent(a, b), expected) << a << " " << b;
             ASSERT_EQ(rowTables.adjacent(a, b), expected) << a << " " << b;
+            ASSERT_EQ(edgeTable.adjacent(a, b), expected) << a << " " << b;
         }
     }
 }
@@ -233,23 +235,32 @@ TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
 INSTANTIATE_TEST_SUITE_P(Graphs, AdjacencyTestTest, ::testing::ValuesIn(adjacencyCases()),
                          [](const ::testing::TestParamInfo<AdjacencyCase>& info) { return std::string(info.param.name); });
 
-// Past 65,534 nodes the row tables hold wider keys: every edge, self-loop
-// and a sample of non-edges of each row, against the row itself.
-TEST(AdjacencyTestWideKeys, RowTablesOfALargeNetworkAnswerLikeTheRows)
+// Each size picks its form; the largest node ids a row table holds (16-bit
+// keys) and a network past them: every edge, self-loop and a sample of
+// non-edges of each row, against the row itself.
+TEST(AdjacencyTestSizes, EachSizeGetsItsFormAndTheLargestIdsAnswerLikeTheRows)
 {
+    const struct {
+        int nodes;
+        AdjacencyTest::Kind kind;
+    } sizes[] = {{AdjacencyTest::largestBitMatrixNodes, AdjacencyTest::Kind::BitMatrix},
+                 {AdjacencyTest::largestRowTableNodes, AdjacencyTest::Kind::RowTables},
+                 {AdjacencyTest::largestRowTableNodes + 1, AdjacencyTest::Kind::EdgeTable}};
     std::mt19937 random(5);
-    const Network network = networkFrom(edgesWithHubs(random, 70000, 140000, 1));
-    const FlatGraph flat(network);
-    const AdjacencyTest rowTables(flat);
-    ASSERT_EQ(AdjacencyTest::kindFor(flat), AdjacencyTest::Kind::RowTables);
-    for (int a = 0; a < network.nodeCount; ++a) {
-        for (int b : network.neighbors[a])
-            ASSERT_TRUE(rowTables.adjacent(a, b)) << a << " " << b;
-        for (int probe = 0; probe < 8; ++probe) {
-            const int b = static_cast<int>(random() % network.nodeCount);
-            ASSERT_EQ(rowTables.adjacent(a, b), adjacent(network, a, b)) << a << " " << b;
+    for (const auto& size : sizes) {
+        const Network network = networkFrom(edgesWithHubs(random, size.nodes, 2 * size.nodes, 1));
+        const FlatGraph flat(network);
+        ASSERT_EQ(AdjacencyTest::kindFor(flat), size.kind) << size.nodes;
+        const AdjacencyTest chosen(flat);
+        for (int a = 0; a < network.nodeCount; ++a) {
+            for (int b : network.neighbors[a])
+                ASSERT_TRUE(chosen.adjacent(a, b)) << a << " " << b;
+            for (int probe = 0; probe < 8; ++probe) {
+                const int b = static_cast<int>(random() % network.nodeCount);
+                ASSERT_EQ(chosen.adjacent(a, b), adjacent(network, a, b)) << a << " " << b;
+            }
+            ASSERT_EQ(chosen.adjacent(a, a), adjacent(network, a, a)) << a;
         }
-        ASSERT_EQ(rowTables.adjacent(a, a), adjacent(network, a, a)) << a;
     }
 }
 

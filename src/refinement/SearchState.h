@@ -53,8 +53,10 @@ private:
     std::int64_t conservedAround(int u, int at, int skip) const;
     // 2 x #partners among the neighbours of `at` (but the partner `skip`) + its self-loop.
     std::int64_t inducedAround(int at, int skip) const;
-    // The conserved entries at u where it is, leaving out its edge to `skip`.
-    std::int64_t conservedHere(int u, int skip) const;
+    // The conserved entries at u where it is.
+    std::int64_t conservedHere(int u) const;
+    // 1 when u and v are neighbours and their edge is conserved, else 0.
+    std::int64_t sharedConserved(int u, int v) const;
     // Moves the conserved-neighbour counts of u's neighbours (but `skip`)
     // from u's partner `from` to `to`; returns the change at u.
     int shiftConserved(int u, int from, int to, int skip);
@@ -97,13 +99,15 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
     return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);
 }
 
-inline std::int64_t SearchState::conservedHere(int u, int skip) const
+inline std::int64_t SearchState::conservedHere(int u) const
 {
-    const int at = partner[u];
-    std::int64_t count = conservedNeighbours[u];
-    if (skip >= 0 && problem->g1Adjacency.adjacent(u, skip) && problem->g2Adjacency.adjacent(at, partner[skip]))
-        --count;
-    return 2 * count + (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
+    return 2 * static_cast<std::int64_t>(conservedNeighbours[u]) +
+           (problem->g1.selfLoop[u] & problem->g2.selfLoop[partner[u]]);
+}
+
+inline std::int64_t SearchState::sharedConserved(int u, int v) const
+{
+    return problem->g1Adjacency.adjacent(u, v) && problem->g2Adjacency.adjacent(partner[u], partner[v]);
 }
 
 inline std::int64_t SearchState::inducedAround(int at, int skip) const
@@ -116,7 +120,7 @@ inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
 {
     const int from = partner[u];
     TrackedCounts after = tracked;
-    after.conservedEntries += conservedAround(u, target, -1) - conservedHere(u, -1);
+    after.conservedEntries += conservedAround(u, target, -1) - conservedHere(u);
     after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
     if (!problem->similarity.empty())
         after.similaritySum += problem->similarity.at(u, target) - problem->similarity.at(u, from);
@@ -128,8 +132,10 @@ inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
     const int a = partner[u];
     const int b = partner[v];
     TrackedCounts after = tracked;
-    after.conservedEntries +=
-        conservedAround(u, b, v) - conservedHere(u, v) + conservedAround(v, a, u) - conservedHere(v, u);
+    // The edge between u and v, if any, stays as it was (both ends move
+    // together), so it leaves both walks and both current counts.
+    after.conservedEntries += conservedAround(u, b, v) + conservedAround(v, a, u) - conservedHere(u) -
+                              conservedHere(v) + 4 * sharedConserved(u, v);
     if (!problem->similarity.empty())
         after.similaritySum += problem->similarity.at(u, b) + problem->similarity.at(v, a) -
                                problem->similarity.at(u, a) - problem->similarity.at(v, b);

@@ -66,13 +66,19 @@ def random_similarity(rng, path, nodes1, nodes2):
                 out.write("n%d\tn%d\t%.6f\n" % (a, b, rng.random()))
 
 
+# Every objective, two threads, and the similarity file (SIM) with its
+# default weight; each kind of case adds its own mixes.
+SHARED_OPTION_SETS = [
+    ["-a", "1"],
+    ["-a", "1", "--objective", "ec"],
+    ["-a", "1", "--objective", "ics"],
+    ["-a", "1", "--threads", "2"],
+    ["-b", "SIM"],
+]
+
+
 def random_cases(rng, count, workdir):
-    option_sets = [
-        ["-a", "1"],
-        ["-a", "1", "--objective", "ec"],
-        ["-a", "1", "--objective", "ics"],
-        ["-a", "1", "--threads", "2"],
-        ["-b", "SIM"],
+    option_sets = SHARED_OPTION_SETS + [
         ["-b", "SIM", "-a", "0.3", "--objective", "ics"],
         ["-b", "SIM", "-a", "1", "--similarity-weight", "0.25", "--objective", "ec"],
         ["-b", "SIM", "--threads", "2", "--similarity-weight", "1"],
@@ -99,12 +105,7 @@ def random_cases(rng, count, workdir):
 
 
 def real_cases(steps, seed):
-    option_sets = [
-        ["-a", "1"],
-        ["-a", "1", "--objective", "ec"],
-        ["-a", "1", "--objective", "ics"],
-        ["-a", "1", "--threads", "2"],
-        ["-b", "SIM"],
+    option_sets = SHARED_OPTION_SETS + [
         ["-b", "SIM", "-a", "1", "--similarity-weight", "0.2"],
     ]
     cases = []

@@ -140,7 +140,10 @@ TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
 
         for (int move = 0; move < 3000; ++move) {
             const int u = static_cast<int>(random() % g1.nodeCount);
-            const int target = static_cast<int>(random() % g2.nodeCount);
+            // Every other target is some g1 node's partner, so that swaps
+            // stay common when g2 is much larger than g1.
+            const int target = move % 2 == 0 ? static_cast<int>(random() % g2.nodeCount)
+                                             : state.mapping()[random() % g1.nodeCount];
             if (target == state.mapping()[u])
                 continue;
             const int v = state.ownerOf(target);
@@ -175,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"ECSimilarity", Objective::EC, 0.7, false, 40, 40},
                       RecountCase{"ICS", Objective::ICS, 0, true, 40, 40},
                       RecountCase{"ICSSimilaritySecondSmaller", Objective::ICS, 1.0, true, 60, 20},
-                      RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2}),
+                      RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2},
+                      // g2 large enough for the other forms of adjacency test.
+                      RecountCase{"S3RowTablesSelfLoops", Objective::S3, 0, true, 60, AdjacencyTest::largestBitMatrixNodes + 1},
+                      RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
+                                  AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
 // Edge text with a few hubs joined to a random half or more of the nodes.

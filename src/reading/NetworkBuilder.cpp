@@ -10,22 +10,22 @@ void NetworkBuilder::build(Network& network)
     const int nodeCount = names.size();
     // Every edge end once, grouped by node: a counting sort by node, then a
     // sort within each group.
-    std::vector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
+    HugeVector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Edge& e : edges) {
         ++start[static_cast<std::size_t>(e.u) + 1];
         ++start[static_cast<std::size_t>(e.v) + 1];
     }
     for (int i = 0; i < nodeCount; ++i)
         start[i + 1] += start[i];
-    std::vector<int> ends(start[nodeCount]);
+    HugeVector<int> ends(start[nodeCount]);
     {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        HugeVector<std::size_t> next(start.begin(), start.end() - 1);
         for (const Edge& e : edges) {
             ends[next[e.u]++] = e.v;
             ends[next[e.v]++] = e.u;
         }
     }
-    std::vector<Edge>().swap(edges);
+    HugeVector<Edge>().swap(edges);
 
     names.shrinkToFit();
     network.names = std::move(names);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HugeVector.h"
 #include "NodeNames.h"
 
 class Network;
@@ -34,5 +35,5 @@ private:
     };
 
     NodeNames names;
-    std::vector<Edge> edges;
+    HugeVector<Edge> edges;
 };

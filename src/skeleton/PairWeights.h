@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "HugeVector.h"
 
 // The skeleton's symmetric pair weights, stored only where they can be non
 // zero. An input edge's weight sits beside the edge in both of its ends'
@@ -57,8 +58,8 @@ private:
     };
     struct State {
         AdjacencyRows neighbors;
-        std::vector<float> onEdges;
-        std::vector<Addition> offEdges;
+        HugeVector<float> onEdges;
+        HugeVector<Addition> offEdges;
     };
 
     // The created pairs with their sums, ordered by low end, then high end.

@@ -6,35 +6,47 @@
 
 Skeleton::Skeleton(Network& network, int highestLevel)
     : network(network),
+      state(static_cast<std::size_t>(network.nodeCount)),
       highestLevel(std::max(highestLevel, 1)),
       atDegree(this->highestLevel + 1, IndexSet(network.nodeCount))
 {
+    for (int i = 0; i < network.nodeCount; ++i)
+        state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], network.removed[i]};
     for (int i = 0; i < network.nodeCount; ++i) {
-        const int remaining = network.remainingDegree[i];
+        const int remaining = state[i].remaining;
         if (remaining >= 1 && remaining <= this->highestLevel)
             atDegree[remaining].insert(i);
-        else if (remaining <= 0 && network.removed[i] == 0)
+        else if (remaining <= 0 && state[i].removed == 0)
             exhausted.push_back(i);
+    }
+}
+
+Skeleton::~Skeleton()
+{
+    for (int i = 0; i < network.nodeCount; ++i) {
+        network.nodeWeight[i] = state[i].weight;
+        network.remainingDegree[i] = state[i].remaining;
+        network.removed[i] = state[i].removed;
     }
 }
 
 void Skeleton::lowerRemainingDegree(int i)
 {
-    int& remaining = network.remainingDegree[i];
-    if (remaining >= 1 && remaining <= highestLevel)
-        atDegree[remaining].erase(i);
-    --remaining;
-    if (remaining >= 1 && remaining <= highestLevel)
-        atDegree[remaining].insert(i);
-    if (remaining <= 0 && network.removed[i] == 0)
+    NodeState& node = state[i];
+    if (node.remaining >= 1 && node.remaining <= highestLevel)
+        atDegree[node.remaining].erase(i);
+    --node.remaining;
+    if (node.remaining >= 1 && node.remaining <= highestLevel)
+        atDegree[node.remaining].insert(i);
+    if (node.remaining <= 0 && node.removed == 0)
         exhausted.push_back(i);
 }
 
 void Skeleton::sweepExhausted()
 {
     for (int i : exhausted)
-        if (network.remainingDegree[i] <= 0)
-            network.removed[i] = 1;
+        if (state[i].remaining <= 0)
+            state[i].removed = 1;
     exhausted.clear();
 }
 
@@ -89,23 +101,24 @@ void Skeleton::removeAsLeaf(int i)
     const AdjacencyRows::Row row = network.neighbors[i];
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
-        if (network.removed[n] != 0)
+        if (state[n].removed != 0)
             continue;
-        network.nodeWeight[n] = (network.edgeWeight.atNeighbour(i, k) + network.nodeWeight[i]) + network.nodeWeight[n];
+        // n may be i itself (a self-loop): both weights are read before the write.
+        state[n].weight = (network.edgeWeight.atNeighbour(i, k) + state[i].weight) + state[n].weight;
         lowerRemainingDegree(n);
         lowerRemainingDegree(i);
     }
-    network.removed[i] = 1;
+    state[i].removed = 1;
 }
 
 void Skeleton::removeAtLevel(int i, int level)
 {
-    float x = network.nodeWeight[i];
+    float x = state[i].weight;
     live.clear();
     const AdjacencyRows::Row row = network.neighbors[i];
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
-        if (network.removed[n] != 0)
+        if (state[n].removed != 0)
             continue;
         live.push_back(n);
         // Its row is searched for the pairs below.
@@ -113,12 +126,12 @@ void Skeleton::removeAtLevel(int i, int level)
         x = x + network.edgeWeight.atNeighbour(i, k);
     }
     atDegree[level].erase(i);
-    network.remainingDegree[i] = 0;
+    state[i].remaining = 0;
     const float pairs = static_cast<float>(level * (level - 1) / 2);
     for (std::size_t k = 0; k < live.size(); ++k) {
         lowerRemainingDegree(live[k]);
         for (std::size_t l = k + 1; l < live.size(); ++l)
             network.edgeWeight.add(live[k], live[l], x / pairs);
     }
-    network.removed[i] = 1;
+    state[i].removed = 1;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "HugeVector.h"
 #include "IndexSet.h"
 
 class Network;
@@ -13,11 +14,21 @@ class Network;
 // index order would process, in the same order, so every float addition
 // happens as in that scan. Cost: O((n + m) log64 n) for all levels together
 // (m the input edges) plus O(d) per choice of level, beside the pairs that
-// removals add to the weights; memory n / 8 bytes per level in use.
+// removals add to the weights; memory n / 8 bytes per level in use and 12
+// bytes per node for a working copy of the node state.
+//
+// A removal reads the state of every neighbour, in no useful order on a
+// large network, so the three per-node values it needs are copied side by
+// side for the run: one cache miss per neighbour rather than three. The
+// network's arrays get them back when the Skeleton ends.
 class Skeleton {
 public:
     // Tracks remaining degrees from 1 to `highestLevel`.
     Skeleton(Network& network, int highestLevel);
+    // Writes the node state back into the network.
+    ~Skeleton();
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
 
     void removeDegOne();
     void removeDeg(int d);
@@ -31,7 +42,14 @@ private:
     void sweepExhausted();
     int highestOccupiedLevel(int d) const;
 
+    struct NodeState {
+        float weight;
+        int remaining;
+        int removed;
+    };
+
     Network& network;
+    HugeVector<NodeState> state;
     int highestLevel;
     std::vector<IndexSet> atDegree;
     std::vector<int> exhausted;

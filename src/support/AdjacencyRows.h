@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "HugeVector.h"
+
 // Every node's adjacency row in one flat array, row i from offset start[i]
 // up to start[i + 1]: 4 bytes per entry and 8 per row, no allocation per
 // node, and neighbouring rows side by side in memory. Copies share the rows.
@@ -26,9 +28,13 @@ public:
     };
 
     // Takes `start` (one more than the rows, start[0] = 0) and the entries.
-    void assign(std::vector<std::size_t> start, std::vector<int> entries)
+    void assign(HugeVector<std::size_t> start, HugeVector<int> entries)
     {
         data = std::make_shared<const Data>(Data{std::move(start), std::move(entries)});
+    }
+    void assign(const std::vector<std::size_t>& start, const std::vector<int>& entries)
+    {
+        assign(HugeVector<std::size_t>(start.begin(), start.end()), HugeVector<int>(entries.begin(), entries.end()));
     }
     Row operator[](std::size_t i) const
     {
@@ -40,12 +46,12 @@ public:
     // The number of rows.
     std::size_t size() const { return data ? data->start.size() - 1 : 0; }
     // Where each row starts in the flat order, with the total last.
-    const std::vector<std::size_t>& starts() const { return data->start; }
+    const HugeVector<std::size_t>& starts() const { return data->start; }
 
 private:
     struct Data {
-        std::vector<std::size_t> start;
-        std::vector<int> entries;
+        HugeVector<std::size_t> start;
+        HugeVector<int> entries;
     };
     std::shared_ptr<const Data> data;
 };

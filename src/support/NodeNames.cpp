@@ -123,7 +123,7 @@ void NodeNames::reserve(std::size_t count)
 
 void NodeNames::rehash(std::size_t slotCount)
 {
-    std::vector<Slot> old(slotCount, Slot{0, -1});
+    HugeVector<Slot> old(slotCount, Slot{0, -1});
     old.swap(slots);
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HugeVector.h"
+
 // The names of a network's nodes: the name of each index, in index order,
 // and a hashed index from name to index (open addressing, linear probing,
 // each slot holding an index and its name's hash). Names are compared byte
@@ -50,6 +52,6 @@ private:
     void prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const;
     void rehash(std::size_t slotCount);
 
-    std::vector<std::string> names;
-    std::vector<Slot> slots;
+    HugeVector<std::string> names;
+    HugeVector<Slot> slots;
 };

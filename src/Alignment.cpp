@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <istream>
-#include <streambuf>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "GreedyAligner.h"
 #include "InputFile.h"
+#include "LineBlocks.h"
 #include "ResultFileError.h"
+#include "ScoreText.h"
 
 Alignment::Alignment(Network first, Network second)
 {
@@ -29,48 +29,67 @@ Alignment::Alignment(Network first, Network second)
 
 namespace {
 
-// Reads a score with the stream's formatted extraction from text in place,
-// without copying it into a string stream first.
-class ScoreReader {
-public:
-    ScoreReader() : stream(&buffer) {}
-
-    bool read(std::string_view text, float& score)
-    {
-        buffer.show(text);
-        stream.clear();
-        return static_cast<bool>(stream >> score);
-    }
-
-private:
-    struct ViewBuffer : std::streambuf {
-        void show(std::string_view text)
-        {
-            char* begin = const_cast<char*>(text.data());
-            setg(begin, begin, begin + text.size());
-        }
-    };
-    ViewBuffer buffer;
-    std::istream stream;
-};
-
-// Splits a similarity line into its two names and its score, read as a
-// float by the stream's formatted extraction. Lines without both names or
-// without a readable score are reported as unusable.
-bool parseSimilarityLine(const std::string& line, std::string_view& name1, std::string_view& name2,
-                         ScoreReader& scores, float& score)
+// Splits a similarity line into its two names and the text of its score.
+// Lines without two tabs are unusable.
+bool splitSimilarityLine(std::string_view line, std::string_view& name1, std::string_view& name2,
+                         std::string_view& scoreText)
 {
     const std::size_t tab = line.find('\t');
-    const std::size_t secondTab = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-    if (secondTab == std::string::npos)
+    const std::size_t secondTab = tab == std::string_view::npos ? tab : line.find('\t', tab + 1);
+    if (secondTab == std::string_view::npos)
         return false;
-    const std::string_view text(line);
-    name1 = text.substr(0, tab);
-    name2 = text.substr(tab + 1, secondTab - tab - 1);
-    return scores.read(text.substr(secondTab + 1), score);
+    name1 = line.substr(0, tab);
+    name2 = line.substr(tab + 1, secondTab - tab - 1);
+    scoreText = line.substr(secondTab + 1);
+    return true;
 }
 
 }  // namespace
+
+// Consecutive usable lines, looked up together so that the name look-ups of
+// a batch overlap their cache misses; they still count in file order.
+class Alignment::SimilarityBatch {
+public:
+    SimilarityBatch(const NodeNames& names1, const NodeNames& names2) : names1(names1), names2(names2) {}
+
+    void add(std::string_view name1, std::string_view name2, float score, std::vector<ListedScore>& listed,
+             float& maximum)
+    {
+        first.push_back(name1);
+        second.push_back(name2);
+        scores.push_back(score);
+        if (first.size() == capacity)
+            flush(listed, maximum);
+    }
+
+    void flush(std::vector<ListedScore>& listed, float& maximum)
+    {
+        found1.resize(first.size());
+        found2.resize(second.size());
+        names1.findAll(first.data(), first.size(), found1.data());
+        names2.findAll(second.data(), second.size(), found2.data());
+        for (std::size_t k = 0; k < found1.size(); ++k) {
+            // Proteins absent from the networks are common in such files;
+            // they must neither land on some node nor set the scale.
+            if (found1[k] < 0 || found2[k] < 0)
+                continue;
+            if (scores[k] > maximum)
+                maximum = scores[k];
+            listed.push_back({found1[k], found2[k], scores[k]});
+        }
+        first.clear();
+        second.clear();
+        scores.clear();
+    }
+
+private:
+    static constexpr std::size_t capacity = 256;
+    const NodeNames& names1;
+    const NodeNames& names2;
+    std::vector<std::string_view> first, second;
+    std::vector<float> scores;
+    std::vector<int> found1, found2;
+};
 
 void Alignment::readblast(std::string path)
 {
@@ -82,42 +101,17 @@ void Alignment::readblast(std::string path)
     // replaces an earlier one once they are grouped.
     std::vector<ListedScore> listed;
     float maximum = 0;
-    // Lines are taken a batch at a time so that the name look-ups of a batch
-    // overlap their cache misses; they still count in file order.
-    constexpr std::size_t batchSize = 256;
-    std::vector<std::string> lines(batchSize);
-    std::vector<std::string_view> names1, names2;
-    std::vector<float> scores;
-    std::vector<int> found1, found2;
-    std::string_view name1, name2;
+    SimilarityBatch batch(g1.names, g2.names);
     ScoreReader scoreText;
-    float score = 0;
-    in.exceptions(std::ios::badbit);
-    for (bool more = true; more;) {
-        names1.clear();
-        names2.clear();
-        scores.clear();
-        while (names1.size() < batchSize && (more = static_cast<bool>(std::getline(in, lines[names1.size()])))) {
-            if (!parseSimilarityLine(lines[names1.size()], name1, name2, scoreText, score))
-                continue;
-            names1.push_back(name1);
-            names2.push_back(name2);
-            scores.push_back(score);
-        }
-        found1.resize(names1.size());
-        found2.resize(names2.size());
-        g1.names.findAll(names1.data(), names1.size(), found1.data());
-        g2.names.findAll(names2.data(), names2.size(), found2.data());
-        for (std::size_t k = 0; k < found1.size(); ++k) {
-            // Proteins absent from the networks are common in such files;
-            // they must neither land on some node nor set the scale.
-            if (found1[k] < 0 || found2[k] < 0)
-                continue;
-            if (scores[k] > maximum)
-                maximum = scores[k];
-            listed.push_back({found1[k], found2[k], scores[k]});
-        }
-    }
+    const auto onLine = [&](std::string_view line) {
+        std::string_view name1, name2, text;
+        float score = 0;
+        if (splitSimilarityLine(line, name1, name2, text) && scoreText.read(text, score))
+            batch.add(name1, name2, score, listed, maximum);
+        return true;
+    };
+    // The batch refers into the block, which is about to move.
+    forEachLine(in, {}, onLine, [&] { batch.flush(listed, maximum); });
     if (!(maximum > 0))
         return;
     setSimilarityRows(listed, maximum);

@@ -48,6 +48,7 @@ public:
     void outputAlignment(std::string outputPrefix);
 
 private:
+    class SimilarityBatch;
     struct ListedScore {
         int row;
         int column;

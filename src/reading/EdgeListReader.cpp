@@ -1,10 +1,9 @@
 #include "EdgeListReader.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "LineBlocks.h"
 #include "NetworkBuilder.h"
 
 namespace {
@@ -62,40 +61,17 @@ private:
 
 EdgeListFault readEdgeList(std::istream& in, NetworkBuilder& builder, std::string_view head)
 {
-    in.exceptions(std::ios::badbit);
-    std::vector<char> block(std::max(std::size_t(1) << 20, head.size()));
-    if (!head.empty())
-        std::memcpy(block.data(), head.data(), head.size());
     LineBatch batch(builder);
-    std::size_t kept = head.size();  // the start of a line whose end is not read yet
-    for (;;) {
-        // A line longer than the block makes it grow, and one too long for
-        // memory fails the read rather than ending it quietly.
-        if (kept == block.size())
-            block.resize(block.size() * 2);
-        in.read(block.data() + kept, static_cast<std::streamsize>(block.size() - kept));
-        const std::size_t filled = kept + static_cast<std::size_t>(in.gcount());
-        const bool atEnd = filled == kept;
-        const char* const data = block.data();
-        std::size_t lineStart = 0;
-        std::string_view first, second;
-        while (lineStart < filled) {
-            const void* found = std::memchr(data + lineStart, '\n', filled - lineStart);
-            // The last line may lack its line feed.
-            if (!found && !atEnd)
-                break;
-            const std::size_t lineEnd = found ? static_cast<const char*>(found) - data : filled;
-            const EdgeListFault fault = splitLine(std::string_view(data + lineStart, lineEnd - lineStart), first, second);
-            if (fault != EdgeListFault::None)
-                return fault;
-            batch.add(first, second);
-            lineStart = lineEnd + 1;
-        }
-        // The batch refers into the block, which is about to move.
-        batch.flush();
-        if (atEnd)
-            return EdgeListFault::None;
-        kept = filled - lineStart;
-        std::memmove(block.data(), data + lineStart, kept);
-    }
+    EdgeListFault fault = EdgeListFault::None;
+    std::string_view first, second;
+    const auto onLine = [&](std::string_view line) {
+        fault = splitLine(line, first, second);
+        if (fault != EdgeListFault::None)
+            return false;
+        batch.add(first, second);
+        return true;
+    };
+    // The batch refers into the block, which is about to move.
+    forEachLine(in, head, onLine, [&] { batch.flush(); });
+    return fault;
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Access.h"
 #include "Alignment.h"
 #include "Network.h"
+#include "ScoreText.h"
 #include "TestSupport.h"
 
 namespace {
@@ -140,3 +144,73 @@ TEST_F(SimilarityFileTest, OneNodeAndEmptyNetworks)
 }
 
 }  // namespace
+
+// The direct conversion of plain decimals must give the stream's extraction
+// bit for bit and fail where it fails, on texts at its limits and on random
+// texts built from the characters the extraction reacts to.
+class ScoreTextTest : public ::testing::Test {
+protected:
+    void expectLikeStream(const std::string& text)
+    {
+        float fast = -7.0f, plain = -7.0f;
+        const bool fastRead = reader.read(text, fast);
+        const bool plainRead = reference.readByStream(text, plain);
+        ASSERT_EQ(fastRead, plainRead) << '"' << text << '"';
+        if (plainRead) {
+            ASSERT_EQ(bitsOf(fast), bitsOf(plain)) << '"' << text << '"';
+        }
+    }
+
+    static std::uint32_t bitsOf(float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    ScoreReader reader, reference;
+};
+
+TEST_F(ScoreTextTest, LimitsOfTheDirectConversion)
+{
+    const std::vector<std::string> texts = {
+        "0", "7", "95", "100", "16777215", "16777216", "16777217", "99999999", "167772160",
+        "0.1", "0.3", "2.5", "9.999999", "1677.7216", "1677.7217", "0.0000000001", "0.00000000001",
+        "1.0000000001", "3.14159265358979", "5.", ".5", "0005", "000000000000000000000000000000001",
+        "1e5", "1E-3", "5e", "5e+", "1.2.3", "7x", "7 x", "7\t8", "7\r", "7\r\n", "", " ", " 5", "\t5",
+        "+5", "-5", "-0", "0x10", "inf", "nan", "1,5", "340282350000000000000000000000000000000",
+        "999999999999999999999999999999999999999999", "1e39", "1e-46", "12abc", "3.5\t4",
+    };
+    for (const std::string& text : texts)
+        expectLikeStream(text);
+}
+
+TEST_F(ScoreTextTest, RandomTextsReadAsTheStreamReadsThem)
+{
+    std::mt19937 rng(29);
+    const std::string alphabet = "0123456789012345678901234567890123456789..eE+- \t\rx";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 14);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text(length(rng), ' ');
+        for (char& c : text)
+            c = alphabet[pick(rng)];
+        expectLikeStream(text);
+    }
+}
+
+TEST_F(ScoreTextTest, RandomDecimalsRoundAsTheStreamRoundsThem)
+{
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> digit(0, 9), wholeDigits(1, 9), fractionDigits(0, 11);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        for (int k = wholeDigits(rng); k > 0; --k)
+            text += static_cast<char>('0' + digit(rng));
+        if (const int fraction = fractionDigits(rng); fraction > 0) {
+            text += '.';
+            for (int k = fraction; k > 0; --k)
+                text += static_cast<char>('0' + digit(rng));
+        }
+        expectLikeStream(text);
+    }
+}

@@ -160,20 +160,40 @@ void Alignment::align(double lambda, double alpha)
     evaluate();
 }
 
-// The component search, then one pass over the entries for the counts of
-// all three other measures: O(n1 + m1 log d2) for largest g2 degree d2.
+// One byte per g1 adjacency entry, in row order: whether the entry (u, v)
+// is conserved. The component search and the counts all read these, so
+// each entry's look-up in its partner row is done once: O(m1 log d2) time
+// for largest g2 degree d2, m1 bytes.
+std::vector<unsigned char> Alignment::conservedFlags() const
+{
+    std::vector<unsigned char> flags(g1.neighbors.size() == 0 ? 0 : g1.neighbors.starts().back(), 0);
+    std::size_t entry = 0;
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        const AdjacencyRows::Row row = g1.neighbors[u];
+        if (mapping[u] != -1) {
+            // The row of u's partner is found once for all of u's entries.
+            const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
+            for (std::size_t k = 0; k < row.size(); ++k)
+                flags[entry + k] = isConservedEntry(partnerRow, row[k]);
+        }
+        entry += row.size();
+    }
+    return flags;
+}
+
+// The flags, the component search on them, then one pass over them for the
+// counts of all three other measures: O(n1 + m1 log d2) in all.
 void Alignment::evaluate()
 {
-    cccv = getCCCV();
+    const std::vector<unsigned char> flags = conservedFlags();
+    cccv = componentsOf(flags);
     int inLargest = 0;
-    const int conservedEntries = countConservedEntries(largestComponent + 1, inLargest);
+    const int conservedEntries = countConservedEntries(flags, largestComponent + 1, inLargest);
     ccce = g1.nodeCount == 0 ? 0 : inLargest / 2;
     ec = ecOf(conservedEntries);
     s3 = s3Of(conservedEntries / 2);
 }
 
-// Whether the entry (u, v) is conserved, given the row of u's partner: the
-// row is found once for all of u's entries.
 bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
 {
     return mapping[v] != -1 && std::binary_search(partnerRow.begin(), partnerRow.end(), mapping[v]);
@@ -181,18 +201,16 @@ bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
 
 // Counts conserved neighbour entries, each edge from both ends; those
 // leaving nodes of component `label` are also counted into `inLabel`.
-int Alignment::countConservedEntries(int label, int& inLabel) const
+int Alignment::countConservedEntries(const std::vector<unsigned char>& flags, int label, int& inLabel) const
 {
     int count = 0;
     inLabel = 0;
+    std::size_t entry = 0;
     for (int u = 0; u < g1.nodeCount; ++u) {
-        if (mapping[u] == -1)
-            continue;
-        const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
+        const std::size_t rowEnd = entry + g1.neighbors[u].size();
         int conserved = 0;
-        for (int v : g1.neighbors[u])
-            if (isConservedEntry(partnerRow, v))
-                ++conserved;
+        for (; entry < rowEnd; ++entry)
+            conserved += flags[entry];
         count += conserved;
         if (label != 0 && component[u] == label)
             inLabel += conserved;
@@ -201,6 +219,11 @@ int Alignment::countConservedEntries(int label, int& inLabel) const
 }
 
 int Alignment::getCCCV()
+{
+    return componentsOf(conservedFlags());
+}
+
+int Alignment::componentsOf(const std::vector<unsigned char>& flags)
 {
     const int n1 = g1.nodeCount;
     component.assign(n1, n1);
@@ -218,17 +241,15 @@ int Alignment::getCCCV()
         queue[back++] = s;
         while (front < back) {
             const int u = queue[front++];
-            if (mapping[u] == -1)
-                continue;
-            const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
-            for (int v : g1.neighbors[u]) {
-                if (labelled[v])
+            const AdjacencyRows::Row row = g1.neighbors[u];
+            const unsigned char* const rowFlags = flags.data() + g1.neighbors.starts()[u];
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                const int v = row[k];
+                if (labelled[v] || !rowFlags[k])
                     continue;
-                if (isConservedEntry(partnerRow, v)) {
-                    component[v] = component[u];
-                    labelled[v] = 1;
-                    queue[back++] = v;
-                }
+                component[v] = component[u];
+                labelled[v] = 1;
+                queue[back++] = v;
             }
         }
     }
@@ -249,7 +270,7 @@ int Alignment::getCCCE()
     if (g1.nodeCount == 0)
         return 0;
     int inLargest = 0;
-    countConservedEntries(largestComponent + 1, inLargest);
+    countConservedEntries(conservedFlags(), largestComponent + 1, inLargest);
     return inLargest / 2;
 }
 
@@ -269,7 +290,7 @@ float Alignment::ecOf(int conservedEntries) const
 int Alignment::countConservedEntries() const
 {
     int unused = 0;
-    return countConservedEntries(0, unused);
+    return countConservedEntries(conservedFlags(), 0, unused);
 }
 
 int Alignment::countConservedEdges() const
@@ -346,19 +367,25 @@ void Alignment::outputEvaluation(std::string outputPrefix)
     finishResultFile(out, path);
 }
 
+// The lines are gathered in a 1 MB buffer and written a buffer at a time,
+// with one flush at the close: the cost is one copy of each name.
 void Alignment::outputAlignment(std::string outputPrefix)
 {
     const std::string path = outputPrefix + ".alignment";
     std::ofstream out = createResultFile(path);
+    constexpr std::size_t bufferSize = std::size_t(1) << 20;
+    std::string buffer;
+    buffer.reserve(bufferSize + 256);
     const std::string none;
-    // One flush at the close: a flush per line cost more than the writing.
     for (int i = 0; i < g1.nodeCount; ++i) {
         const std::string& own = g1.nameOf(i);
         const std::string& partner = g2.names.holds(mapping[i]) ? g2.nameOf(mapping[i]) : none;
-        if (swapped)
-            out << partner << ' ' << own << '\n';
-        else
-            out << own << ' ' << partner << '\n';
+        buffer.append(swapped ? partner : own).append(1, ' ').append(swapped ? own : partner).append(1, '\n');
+        if (buffer.size() >= bufferSize) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
     }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     finishResultFile(out, path);
 }

@@ -57,9 +57,13 @@ private:
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
     void setSimilarityRows(const std::vector<ListedScore>& listed, float maximum);
+    // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
+    std::vector<unsigned char> conservedFlags() const;
+    // The component search on the flags; returns the largest size.
+    int componentsOf(const std::vector<unsigned char>& flags);
     int countConservedEntries() const;
-    int countConservedEntries(int label, int& inLabel) const;
+    int countConservedEntries(const std::vector<unsigned char>& flags, int label, int& inLabel) const;
     float ecOf(int conservedEntries) const;
     // Also keeps the two counts behind it.
     float s3Of(int conserved);

@@ -85,20 +85,50 @@ void Skeleton::removeDeg(int d)
 void Skeleton::passAtDegreeOne()
 {
     const IndexSet& ones = atDegree[1];
-    for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1))
+    for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1)) {
+        fetchAhead(ones, next);
         removeAsLeaf(next);
+    }
 }
 
 void Skeleton::passAtLevel(int level)
 {
     const IndexSet& nodes = atDegree[level];
-    for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1))
+    for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1)) {
+        fetchAhead(nodes, next);
         removeAtLevel(next, level);
+    }
+}
+
+// The members after `next` are only likely to come next, since a removal
+// changes the set; they are used for fetching only. The node three ahead
+// gets its row offsets fetched, the one two ahead its row, the next one the
+// state of its neighbours, each what the stage before brought in.
+void Skeleton::fetchAhead(const IndexSet& nodes, int next) const
+{
+    const int first = nodes.nextFrom(next + 1);
+    if (first < 0)
+        return;
+    prefetchStates(network.neighbors[first]);
+    const int second = nodes.nextFrom(first + 1);
+    if (second < 0)
+        return;
+    network.neighbors.prefetchRow(static_cast<std::size_t>(second));
+    const int third = nodes.nextFrom(second + 1);
+    if (third >= 0)
+        network.neighbors.prefetch(static_cast<std::size_t>(third));
+}
+
+void Skeleton::prefetchStates(AdjacencyRows::Row row) const
+{
+    for (const int n : row)
+        __builtin_prefetch(&state[n]);
 }
 
 void Skeleton::removeAsLeaf(int i)
 {
     const AdjacencyRows::Row row = network.neighbors[i];
+    prefetchStates(row);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
@@ -116,6 +146,7 @@ void Skeleton::removeAtLevel(int i, int level)
     float x = state[i].weight;
     live.clear();
     const AdjacencyRows::Row row = network.neighbors[i];
+    prefetchStates(row);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
@@ -125,6 +156,8 @@ void Skeleton::removeAtLevel(int i, int level)
         network.neighbors.prefetch(static_cast<std::size_t>(n));
         x = x + network.edgeWeight.atNeighbour(i, k);
     }
+    for (const int n : live)
+        network.neighbors.prefetchRow(static_cast<std::size_t>(n));
     atDegree[level].erase(i);
     state[i].remaining = 0;
     const float pairs = static_cast<float>(level * (level - 1) / 2);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AdjacencyRows.h"
 #include "HugeVector.h"
 #include "IndexSet.h"
 
@@ -36,6 +37,10 @@ public:
 private:
     void passAtDegreeOne();
     void passAtLevel(int level);
+    // Starts fetching the state of every node in the row: a removal reads
+    // them all, and their misses overlap this way.
+    void prefetchStates(AdjacencyRows::Row row) const;
+    void fetchAhead(const IndexSet& nodes, int next) const;
     void removeAsLeaf(int i);
     void removeAtLevel(int i, int level);
     void lowerRemainingDegree(int i);

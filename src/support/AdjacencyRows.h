@@ -43,6 +43,8 @@ public:
     }
     // Starts fetching where row i lies, for a look-up soon after.
     void prefetch(std::size_t i) const { __builtin_prefetch(&data->start[i]); }
+    // Starts fetching row i's first entries; its offsets should be at hand.
+    void prefetchRow(std::size_t i) const { __builtin_prefetch(data->entries.data() + data->start[i]); }
     // The number of rows.
     std::size_t size() const { return data ? data->start.size() - 1 : 0; }
     // Where each row starts in the flat order, with the total last.

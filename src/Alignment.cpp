@@ -48,6 +48,8 @@ bool splitSimilarityLine(std::string_view line, std::string_view& name1, std::st
 
 // Consecutive usable lines, looked up together so that the name look-ups of
 // a batch overlap their cache misses; they still count in file order.
+// Similarity files list each g1 node's hits together, so a first name equal
+// to the previous line's is given the index found for it already.
 class Alignment::SimilarityBatch {
 public:
     SimilarityBatch(const NodeNames& names1, const NodeNames& names2) : names1(names1), names2(names2) {}
@@ -55,10 +57,12 @@ public:
     void add(std::string_view name1, std::string_view name2, float score, std::vector<ListedScore>& listed,
              float& maximum)
     {
-        first.push_back(name1);
+        if (first.empty() || name1 != first.back())
+            first.push_back(name1);
+        firstOfLine.push_back(first.size() - 1);
         second.push_back(name2);
         scores.push_back(score);
-        if (first.size() == capacity)
+        if (second.size() == capacity)
             flush(listed, maximum);
     }
 
@@ -68,16 +72,18 @@ public:
         found2.resize(second.size());
         names1.findAll(first.data(), first.size(), found1.data());
         names2.findAll(second.data(), second.size(), found2.data());
-        for (std::size_t k = 0; k < found1.size(); ++k) {
+        for (std::size_t k = 0; k < found2.size(); ++k) {
+            const int row = found1[firstOfLine[k]];
             // Proteins absent from the networks are common in such files;
             // they must neither land on some node nor set the scale.
-            if (found1[k] < 0 || found2[k] < 0)
+            if (row < 0 || found2[k] < 0)
                 continue;
             if (scores[k] > maximum)
                 maximum = scores[k];
-            listed.push_back({found1[k], found2[k], scores[k]});
+            listed.push_back({row, found2[k], scores[k]});
         }
         first.clear();
+        firstOfLine.clear();
         second.clear();
         scores.clear();
     }
@@ -86,7 +92,10 @@ private:
     static constexpr std::size_t capacity = 256;
     const NodeNames& names1;
     const NodeNames& names2;
-    std::vector<std::string_view> first, second;
+    // The distinct consecutive first names, and each line's place there.
+    std::vector<std::string_view> first;
+    std::vector<std::size_t> firstOfLine;
+    std::vector<std::string_view> second;
     std::vector<float> scores;
     std::vector<int> found1, found2;
 };

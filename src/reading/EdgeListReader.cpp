@@ -27,14 +27,27 @@ EdgeListFault splitLine(std::string_view line, std::string_view& first, std::str
 }
 
 // The names of consecutive lines, handed to the builder together so that
-// their look-ups overlap; they refer into the current block.
+// their look-ups overlap; they refer into the current block. Files that
+// list each node's edges together repeat a line's first name on the next
+// line; such a repeat is given the index found for it already instead of
+// a look-up of its own.
 class LineBatch {
 public:
-    explicit LineBatch(NetworkBuilder& builder) : builder(builder) { names.reserve(capacity); }
+    explicit LineBatch(NetworkBuilder& builder) : builder(builder)
+    {
+        names.reserve(capacity);
+        fieldNames.reserve(capacity);
+    }
 
     void add(std::string_view first, std::string_view second)
     {
-        names.push_back(first);
+        const bool repeated = !fieldNames.empty() && first == names[previousFirst];
+        if (!repeated) {
+            previousFirst = names.size();
+            names.push_back(first);
+        }
+        fieldNames.push_back(previousFirst);
+        fieldNames.push_back(names.size());
         names.push_back(second);
         if (names.size() >= capacity)
             flush();
@@ -45,15 +58,20 @@ public:
     {
         ids.resize(names.size());
         builder.addNames(names.data(), names.size(), ids.data());
-        for (std::size_t k = 0; k < ids.size(); k += 2)
-            builder.addEdge(ids[k], ids[k + 1]);
+        for (std::size_t k = 0; k < fieldNames.size(); k += 2)
+            builder.addEdge(ids[fieldNames[k]], ids[fieldNames[k + 1]]);
         names.clear();
+        fieldNames.clear();
     }
 
 private:
     static constexpr std::size_t capacity = 512;
     NetworkBuilder& builder;
+    // The distinct consecutive names to look up, and for each field of each
+    // line the place of its name there.
     std::vector<std::string_view> names;
+    std::vector<std::size_t> fieldNames;
+    std::size_t previousFirst = 0;
     std::vector<int> ids;
 };
 

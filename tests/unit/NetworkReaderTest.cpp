@@ -154,6 +154,37 @@ TEST_F(NetworkReaderTest, MatchesSetModelOnRandomFiles)
     }
 }
 
+// Files that list each node's edges together repeat the first name from
+// line to line; runs of every length, across the reader's batches of
+// lines, with names that differ from the run's only in their last byte or
+// length, self-loops, and second names that start the next run, must read
+// as the plain model reads them.
+TEST_F(NetworkReaderTest, RunsOfOneFirstNameMatchTheModel)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> runLength(1, 700), node(0, 299), variant(0, 9);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EdgeList list;
+        for (int run = 0; run < 40; ++run) {
+            const std::string first = "r" + std::to_string(node(rng));
+            const int length = round == 0 ? 1 : runLength(rng);
+            for (int k = 0; k < length; ++k) {
+                std::string second = "r" + std::to_string(node(rng));
+                const int twist = variant(rng);
+                if (twist == 0)
+                    second = first;
+                else if (twist == 1)
+                    second = first + "x";
+                else if (twist == 2)
+                    second = first.substr(0, first.size() - 1);
+                list.lines.emplace_back(twist == 3 ? first + '\0' : first, second);
+            }
+        }
+        expectMatchesModel(readNetwork(dir, list.text()), list);
+    }
+}
+
 // The file is read in blocks of about a megabyte: lines cut by a block's
 // end, a name longer than a block and a last line without its line feed
 // must read as they do in a small file.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -79,6 +80,45 @@ TEST_F(SimilarityFileTest, NormalisesByLargestScore)
         SCOPED_TRACE(c.label);
         Alignment a = loaded(c.file);
         expectSimilarities(a, c.expected);
+    }
+}
+
+// Similarity files list each g1 node's hits together: runs of one first
+// name, broken by unknown and nearly equal names, must load as a plain
+// reading of the lines does (the last score of a pair kept, every known
+// line setting the scale).
+TEST_F(SimilarityFileTest, RunsOfOneFirstNameMatchThePlainReading)
+{
+    const std::vector<std::string> firstNames = {"A1", "A2", "A1x", "A", "Z"};
+    const std::vector<std::string> secondNames = {"X1", "X2", "X3", "X", "Y"};
+    const auto indexOf = [](const std::vector<std::string>& known, const std::string& name) {
+        const auto found = std::find(known.begin(), known.end(), name);
+        return found == known.end() ? -1 : static_cast<int>(found - known.begin());
+    };
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pick(0, 4), runLength(1, 300), score(0, 20);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string file;
+        Matrix last(2, std::vector<float>(3, 0.0f));
+        float maximum = 0;
+        for (int run = 0; run < 20; ++run) {
+            const std::string& first = firstNames[pick(rng)];
+            for (int k = runLength(rng); k > 0; --k) {
+                const std::string& second = secondNames[pick(rng)];
+                const int value = score(rng);
+                file += first + "\t" + second + "\t" + std::to_string(value) + "\n";
+                const int row = indexOf({"A1", "A2"}, first), column = indexOf({"X1", "X2", "X3"}, second);
+                if (row < 0 || column < 0)
+                    continue;
+                last[row][column] = static_cast<float>(value);
+                maximum = std::max(maximum, static_cast<float>(value));
+            }
+        }
+        for (auto& row : last)
+            for (float& cell : row)
+                cell = maximum > 0 ? cell / maximum : 0.0f;
+        expectSimilarities(loaded(file), last);
     }
 }
 

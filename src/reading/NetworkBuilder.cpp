@@ -25,7 +25,7 @@ void NetworkBuilder::build(Network& network)
             ends[next[e.v]++] = e.u;
         }
     }
-    HugeVector<Edge>().swap(edges);
+    std::vector<Edge>().swap(edges);
 
     names.shrinkToFit();
     network.names = std::move(names);

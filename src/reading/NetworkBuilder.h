@@ -35,5 +35,5 @@ private:
     };
 
     NodeNames names;
-    HugeVector<Edge> edges;
+    std::vector<Edge> edges;
 };

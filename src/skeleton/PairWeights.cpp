@@ -12,7 +12,7 @@ void PairWeights::allocate(const AdjacencyRows& neighbors)
 void PairWeights::clear()
 {
     std::fill(state->onEdges.begin(), state->onEdges.end(), 0.0f);
-    HugeVector<Addition>().swap(state->offEdges);
+    std::vector<Addition>().swap(state->offEdges);
 }
 
 void PairWeights::setEveryEdge(float weight)
@@ -104,7 +104,7 @@ std::vector<PairWeights::Addition> PairWeights::createdPairs(int nodeCount) cons
 {
     // A stable counting sort by low end keeps each pair's additions in the
     // order they were made.
-    const HugeVector<Addition>& log = state->offEdges;
+    const std::vector<Addition>& log = state->offEdges;
     std::vector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Addition& addition : log)
         ++start[static_cast<std::size_t>(addition.low) + 1];

@@ -59,7 +59,7 @@ private:
     struct State {
         AdjacencyRows neighbors;
         HugeVector<float> onEdges;
-        HugeVector<Addition> offEdges;
+        std::vector<Addition> offEdges;
     };
 
     // The created pairs with their sums, ordered by low end, then high end.

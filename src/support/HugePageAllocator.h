@@ -8,13 +8,13 @@
 #include <sys/mman.h>
 #endif
 
-// An allocator for the search's large random-access arrays (bit matrices,
-// tables), which place each of their reads on a page of their own: blocks
-// of 2 MB and more are aligned to 2 MB and, on Linux, offered to the kernel
-// as huge pages, so that one address translation covers 512 times as much
-// and the reads stop waiting on page walks. Elsewhere, or when the kernel
-// declines, it is a plain aligned allocation. Smaller blocks are aligned to
-// a cache line, so that no bucket of a table straddles two.
+// An allocator for large random-access arrays (name slots, adjacency rows,
+// the search's tables), which place each of their reads on a page of their
+// own: blocks of 2 MB and more are aligned to 2 MB and, on Linux, offered to
+// the kernel as huge pages, so that one address translation covers 512 times
+// as much and the reads stop waiting on page walks. Elsewhere, or when the
+// kernel declines, it is a plain aligned allocation. Smaller blocks are
+// aligned to a cache line, so that no bucket of a table straddles two.
 template <typename T>
 struct HugePageAllocator {
     using value_type = T;

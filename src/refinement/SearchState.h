@@ -92,8 +92,12 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
     } else {
         const AdjacencyTest& adjacency = problem->g1Adjacency;
         for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
+            // About half of a large g2 is free: testing u against itself in
+            // place of a free node (and discarding the answer) keeps the
+            // walk free of a branch that no predictor could guess.
             const int x = owner[*y];
-            count += (x >= 0) & (x != skip) & (x != u) && adjacency.adjacent(u, x);
+            const bool counts = (x >= 0) & (x != skip) & (x != u);
+            count += counts & adjacency.adjacent(u, x >= 0 ? x : u);
         }
     }
     return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);

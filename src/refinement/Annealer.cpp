@@ -30,6 +30,10 @@ constexpr double startQuanta = 3.5;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
 constexpr int calibrationSamples = 4000;
+// A near draw whose node keeps its edge to the drawn neighbour is drawn
+// again up to so many times, see drawNodeNearBrokenEdge. Measured on the
+// real pairs in the quality bench.
+constexpr int conservedEdgeRedraws = 2;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
 constexpr double epochsPerBudget = 6;
@@ -159,28 +163,58 @@ private:
     // Draws a g1 node and a candidate partner other than its own.
     bool propose(int& u, int& target)
     {
-        const FlatGraph& g1 = problem.g1;
-        const FlatGraph& g2 = problem.g2;
-        u = static_cast<int>(random.below(static_cast<std::uint32_t>(g1.nodeCount)));
         const std::uint32_t draw = random.below(65536);
         target = -1;
         if (draw < nearShare) {
-            const int degree = g1.degree(u);
-            if (degree > 0) {
-                const int x = g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
-                const int image = state.mapping()[x];
-                const int imageDegree = g2.degree(image);
-                if (imageDegree > 0)
-                    target = g2.begin(image)[random.below(static_cast<std::uint32_t>(imageDegree))];
+            int x;
+            drawNodeNearBrokenEdge(u, x);
+            if (x >= 0)
+                target = neighbourOfPartner(x);
+        } else {
+            u = drawNode();
+            if (draw < nearShare + similarShare && !problem.similarity.empty()) {
+                const int listed = problem.similarity.rowLength(u);
+                if (listed > 0)
+                    target = problem.similarity.columnAt(u, static_cast<int>(random.below(static_cast<std::uint32_t>(listed))));
             }
-        } else if (draw < nearShare + similarShare && !problem.similarity.empty()) {
-            const int listed = problem.similarity.rowLength(u);
-            if (listed > 0)
-                target = problem.similarity.columnAt(u, static_cast<int>(random.below(static_cast<std::uint32_t>(listed))));
         }
         if (target < 0)
-            target = static_cast<int>(random.below(static_cast<std::uint32_t>(g2.nodeCount)));
+            target = static_cast<int>(random.below(static_cast<std::uint32_t>(problem.g2.nodeCount)));
         return target != state.mapping()[u];
+    }
+
+    int drawNode() { return static_cast<int>(random.below(static_cast<std::uint32_t>(problem.g1.nodeCount))); }
+
+    // A g1 node u and one of its neighbours x (-1 when u has none), the pair
+    // drawn again while their edge is conserved, a few times at most. The
+    // candidate then goes near x's partner, which conserves that edge: the
+    // proposals gather on the nodes whose edges the alignment breaks, where
+    // the improving moves are, instead of spreading over nodes that have
+    // nothing to gain. On a well-conserved alignment this turns most of the
+    // proposals from certain rejections into repairs. Cost: one adjacency
+    // test per draw.
+    void drawNodeNearBrokenEdge(int& u, int& x)
+    {
+        const FlatGraph& g1 = problem.g1;
+        const std::vector<int>& partner = state.mapping();
+        for (int attempt = 0;; ++attempt) {
+            u = drawNode();
+            const int degree = g1.degree(u);
+            x = degree > 0 ? g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))] : -1;
+            if (x < 0 || attempt == conservedEdgeRedraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
+                return;
+        }
+    }
+
+    // A g2 neighbour of x's partner, or -1 when that partner has none.
+    int neighbourOfPartner(int x)
+    {
+        const FlatGraph& g2 = problem.g2;
+        const int image = state.mapping()[x];
+        const int imageDegree = g2.degree(image);
+        if (imageDegree == 0)
+            return -1;
+        return g2.begin(image)[random.below(static_cast<std::uint32_t>(imageDegree))];
     }
 
     const SearchProblem& problem;

@@ -31,9 +31,11 @@ constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
 constexpr int calibrationSamples = 4000;
 // A near draw whose node keeps its edge to the drawn neighbour is drawn
-// again up to so many times, see drawNodeNearBrokenEdge. Measured on the
-// real pairs in the quality bench.
+// again up to so many times, see drawNodeNearBrokenEdge, once at least this
+// share of the g1 edges is conserved. Measured on the real pairs in the
+// quality bench.
 constexpr int conservedEdgeRedraws = 2;
+constexpr double redrawsFromConservedShare = 0.6;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
 constexpr double epochsPerBudget = 6;
@@ -191,19 +193,31 @@ private:
     // proposals gather on the nodes whose edges the alignment breaks, where
     // the improving moves are, instead of spreading over nodes that have
     // nothing to gain. On a well-conserved alignment this turns most of the
-    // proposals from certain rejections into repairs. Cost: one adjacency
+    // proposals from certain rejections into repairs; while most edges are
+    // broken anyway it would change few draws, and the adjacency tests
+    // (cache misses on a large g2) would cost more than they gain, so it
+    // waits until the share of conserved edges is high. Cost: one adjacency
     // test per draw.
     void drawNodeNearBrokenEdge(int& u, int& x)
     {
         const FlatGraph& g1 = problem.g1;
         const std::vector<int>& partner = state.mapping();
+        const int redraws = mostlyConserved() ? conservedEdgeRedraws : 0;
         for (int attempt = 0;; ++attempt) {
             u = drawNode();
             const int degree = g1.degree(u);
             x = degree > 0 ? g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))] : -1;
-            if (x < 0 || attempt == conservedEdgeRedraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
+            if (x < 0 || attempt == redraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
                 return;
         }
+    }
+
+    // Whether the conserved entries (both ends of an edge) reach that share
+    // of the g1 neighbour entries.
+    bool mostlyConserved() const
+    {
+        const double entries = static_cast<double>(problem.g1.neighbour.size());
+        return static_cast<double>(state.counts().conservedEntries) >= redrawsFromConservedShare * entries;
     }
 
     // A g2 neighbour of x's partner, or -1 when that partner has none.

@@ -29,6 +29,11 @@ constexpr std::uint32_t similarShare = 2500;
 constexpr double startQuanta = 3.5;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
+// The first slowStartShare of an anneal's budget does only slowStartCooling
+// of its cooling, the rest the remainder at its own geometric rate, see
+// coolingDone. Measured on the real pairs in the quality bench.
+constexpr double slowStartShare = 0.4;
+constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
 // A near draw whose node keeps its edge to the drawn neighbour is drawn
 // again up to so many times, see drawNodeNearBrokenEdge, once at least this
@@ -266,6 +271,25 @@ double temperatureUnit(Chain& chain, const SearchProblem& problem)
     return losses[rank];
 }
 
+// The share of an anneal's cooling (in log temperature) done when `spent`
+// of its budget is: with `slowStart`, geometric cooling in two stretches,
+// slow at first, else one. From the full start temperature the run's fate
+// is sealed early: the molten alignment settles into one consistent layout
+// or into several that meet at seams no later move can mend (a shifted
+// group of nodes, each of whose single moves breaks more edges than it
+// repairs). Lingering there lets one layout spread before the others form;
+// the colder stretches lose little by going faster. A budget too short for
+// the full start temperature keeps its start instead, and lingering would
+// only waste it.
+double coolingDone(double spent, bool slowStart)
+{
+    if (!slowStart)
+        return spent;
+    if (spent < slowStartShare)
+        return spent / slowStartShare * slowStartCooling;
+    return slowStartCooling + (spent - slowStartShare) / (1 - slowStartShare) * (1 - slowStartCooling);
+}
+
 // Moves per g1 node that the budget allows: the step budget itself, which
 // keeps a seeded run reproducible, or else the seconds at the rate the
 // calibration samples ran (an estimate: applying moves costs more).
@@ -295,6 +319,7 @@ struct ChainCrew {
     const std::vector<int>& start;
     double startTemperature = 0;
     int anneals = 1;
+    bool slowStart = false;
     std::uint64_t epochSteps = 0;
     std::vector<std::unique_ptr<Chain>> chains;
 
@@ -397,7 +422,8 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                 anneal = current;
                 chain.restartFrom(crew.start);
             }
-            const double temperature = crew.startTemperature * portableExp((scaled - current) * coolingFactorLog);
+            const double temperature =
+                crew.startTemperature * portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
             moves += static_cast<std::uint64_t>(steps);
@@ -440,6 +466,7 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
     // start temperature shrinks with the sweeps the budget allows.
     const double quanta = problem.objective.similarityWeight > 0 ? similarityStartQuanta : startQuanta;
     crew.startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
+    crew.slowStart = sweeps >= fullScheduleSweeps;
     crew.anneals = static_cast<int>(std::min<double>(mostAnneals, std::max(1.0, std::floor(sweeps / sweepsPerAnneal))));
     // A single chain never needs to meet; several meet a few times over the
     // budget, so that each explores on its own for a while.

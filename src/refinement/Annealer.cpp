@@ -29,7 +29,18 @@ constexpr std::uint32_t similarShare = 2500;
 constexpr double startQuanta = 3.5;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
+// The first slowStartShare of an anneal's budget does only slowStartCooling
+// of its cooling, the rest the remainder at its own geometric rate, see
+// coolingDone. Measured on the real pairs in the quality bench.
+constexpr double slowStartShare = 0.4;
+constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
+// A near draw whose node keeps its edge to the drawn neighbour is drawn
+// again up to so many times, see drawNodeNearBrokenEdge, once at least this
+// share of the g1 edges is conserved. Measured on the real pairs in the
+// quality bench.
+constexpr int conservedEdgeRedraws = 2;
+constexpr double redrawsFromConservedShare = 0.6;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
 constexpr double epochsPerBudget = 6;
@@ -159,28 +170,70 @@ private:
     // Draws a g1 node and a candidate partner other than its own.
     bool propose(int& u, int& target)
     {
-        const FlatGraph& g1 = problem.g1;
-        const FlatGraph& g2 = problem.g2;
-        u = static_cast<int>(random.below(static_cast<std::uint32_t>(g1.nodeCount)));
         const std::uint32_t draw = random.below(65536);
         target = -1;
         if (draw < nearShare) {
-            const int degree = g1.degree(u);
-            if (degree > 0) {
-                const int x = g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
-                const int image = state.mapping()[x];
-                const int imageDegree = g2.degree(image);
-                if (imageDegree > 0)
-                    target = g2.begin(image)[random.below(static_cast<std::uint32_t>(imageDegree))];
+            int x;
+            drawNodeNearBrokenEdge(u, x);
+            if (x >= 0)
+                target = neighbourOfPartner(x);
+        } else {
+            u = drawNode();
+            if (draw < nearShare + similarShare && !problem.similarity.empty()) {
+                const int listed = problem.similarity.rowLength(u);
+                if (listed > 0)
+                    target = problem.similarity.columnAt(u, static_cast<int>(random.below(static_cast<std::uint32_t>(listed))));
             }
-        } else if (draw < nearShare + similarShare && !problem.similarity.empty()) {
-            const int listed = problem.similarity.rowLength(u);
-            if (listed > 0)
-                target = problem.similarity.columnAt(u, static_cast<int>(random.below(static_cast<std::uint32_t>(listed))));
         }
         if (target < 0)
-            target = static_cast<int>(random.below(static_cast<std::uint32_t>(g2.nodeCount)));
+            target = static_cast<int>(random.below(static_cast<std::uint32_t>(problem.g2.nodeCount)));
         return target != state.mapping()[u];
+    }
+
+    int drawNode() { return static_cast<int>(random.below(static_cast<std::uint32_t>(problem.g1.nodeCount))); }
+
+    // A g1 node u and one of its neighbours x (-1 when u has none), the pair
+    // drawn again while their edge is conserved, a few times at most. The
+    // candidate then goes near x's partner, which conserves that edge: the
+    // proposals gather on the nodes whose edges the alignment breaks, where
+    // the improving moves are, instead of spreading over nodes that have
+    // nothing to gain. On a well-conserved alignment this turns most of the
+    // proposals from certain rejections into repairs; while most edges are
+    // broken anyway it would change few draws, and the adjacency tests
+    // (cache misses on a large g2) would cost more than they gain, so it
+    // waits until the share of conserved edges is high. Cost: one adjacency
+    // test per draw.
+    void drawNodeNearBrokenEdge(int& u, int& x)
+    {
+        const FlatGraph& g1 = problem.g1;
+        const std::vector<int>& partner = state.mapping();
+        const int redraws = mostlyConserved() ? conservedEdgeRedraws : 0;
+        for (int attempt = 0;; ++attempt) {
+            u = drawNode();
+            const int degree = g1.degree(u);
+            x = degree > 0 ? g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))] : -1;
+            if (x < 0 || attempt == redraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
+                return;
+        }
+    }
+
+    // Whether the conserved entries (both ends of an edge) reach that share
+    // of the g1 neighbour entries.
+    bool mostlyConserved() const
+    {
+        const double entries = static_cast<double>(problem.g1.neighbour.size());
+        return static_cast<double>(state.counts().conservedEntries) >= redrawsFromConservedShare * entries;
+    }
+
+    // A g2 neighbour of x's partner, or -1 when that partner has none.
+    int neighbourOfPartner(int x)
+    {
+        const FlatGraph& g2 = problem.g2;
+        const int image = state.mapping()[x];
+        const int imageDegree = g2.degree(image);
+        if (imageDegree == 0)
+            return -1;
+        return g2.begin(image)[random.below(static_cast<std::uint32_t>(imageDegree))];
     }
 
     const SearchProblem& problem;
@@ -218,6 +271,25 @@ double temperatureUnit(Chain& chain, const SearchProblem& problem)
     return losses[rank];
 }
 
+// The share of an anneal's cooling (in log temperature) done when `spent`
+// of its budget is: with `slowStart`, geometric cooling in two stretches,
+// slow at first, else one. From the full start temperature the run's fate
+// is sealed early: the molten alignment settles into one consistent layout
+// or into several that meet at seams no later move can mend (a shifted
+// group of nodes, each of whose single moves breaks more edges than it
+// repairs). Lingering there lets one layout spread before the others form;
+// the colder stretches lose little by going faster. A budget too short for
+// the full start temperature keeps its start instead, and lingering would
+// only waste it.
+double coolingDone(double spent, bool slowStart)
+{
+    if (!slowStart)
+        return spent;
+    if (spent < slowStartShare)
+        return spent / slowStartShare * slowStartCooling;
+    return slowStartCooling + (spent - slowStartShare) / (1 - slowStartShare) * (1 - slowStartCooling);
+}
+
 // Moves per g1 node that the budget allows: the step budget itself, which
 // keeps a seeded run reproducible, or else the seconds at the rate the
 // calibration samples ran (an estimate: applying moves costs more).
@@ -247,6 +319,7 @@ struct ChainCrew {
     const std::vector<int>& start;
     double startTemperature = 0;
     int anneals = 1;
+    bool slowStart = false;
     std::uint64_t epochSteps = 0;
     std::vector<std::unique_ptr<Chain>> chains;
 
@@ -349,7 +422,8 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                 anneal = current;
                 chain.restartFrom(crew.start);
             }
-            const double temperature = crew.startTemperature * portableExp((scaled - current) * coolingFactorLog);
+            const double temperature =
+                crew.startTemperature * portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
             moves += static_cast<std::uint64_t>(steps);
@@ -392,6 +466,7 @@ SearchOutcome Annealer::run(const SearchBudget& budget, const std::atomic<bool>&
     // start temperature shrinks with the sweeps the budget allows.
     const double quanta = problem.objective.similarityWeight > 0 ? similarityStartQuanta : startQuanta;
     crew.startTemperature = quantum * quanta * std::min(1.0, sweeps / fullScheduleSweeps);
+    crew.slowStart = sweeps >= fullScheduleSweeps;
     crew.anneals = static_cast<int>(std::min<double>(mostAnneals, std::max(1.0, std::floor(sweeps / sweepsPerAnneal))));
     // A single chain never needs to meet; several meet a few times over the
     // budget, so that each explores on its own for a while.

@@ -444,6 +444,26 @@ TEST_F(AnnealerTest, OptimalStartIsKept)
     EXPECT_EQ(outcome.last.bestValue, 1.0);
 }
 
+TEST_F(AnnealerTest, BrokenEdgesOfANearlyOptimalStartAreRepaired)
+{
+    // The identity alignment of a network with itself, with a few pairs of
+    // nodes exchanged: every broken edge touches an exchanged node, and a
+    // short, cold search must find the repairs for any seed.
+    const SearchProblem problem(first, first, SparseSimilarity(first.nodeCount), Objective::EC, 0);
+    std::vector<int> nearlyIdentity(first.nodeCount);
+    for (int i = 0; i < first.nodeCount; ++i)
+        nearlyIdentity[i] = i;
+    for (const auto& [a, b] : {std::pair{3, 41}, std::pair{17, 29}, std::pair{50, 8}})
+        std::swap(nearlyIdentity[a], nearlyIdentity[b]);
+    for (const std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        Annealer annealer(problem, nearlyIdentity, seed);
+        const SearchOutcome outcome =
+            annealer.run(SearchBudget{std::nullopt, 6000}, neverStop, [](const SearchProgress&) {});
+        EXPECT_LT(outcome.startValue, 1.0) << seed;
+        EXPECT_EQ(outcome.last.bestValue, 1.0) << seed;
+    }
+}
+
 TEST_F(AnnealerTest, BudgetsAndStopFlagEndTheSearch)
 {
     const SearchProblem problem(first, second, similarity, Objective::S3, 0);

@@ -55,9 +55,10 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
     scaleImportances();
     neighborBoost = static_cast<float>(edgeRatio) / maxImportance;
-    raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost});
+    raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost},
+                          g2.neighbors);
     rankSides();
-    storeSimilarities();
+    scoreListedRows();
 }
 
 void GreedyAligner::scaleImportances()
@@ -137,15 +138,13 @@ void GreedyAligner::RankedSide::remove(int node)
     freeRanks.remove(rank[node]);
 }
 
-void GreedyAligner::storeSimilarities()
+// The listed pairs are read from the similarity itself; each row holding
+// some needs only its best scores chosen.
+void GreedyAligner::scoreListedRows()
 {
-    for (int i = 0; i < g1.nodeCount; ++i) {
-        if (!rows.free.contains(i) || similarity.row(i).empty())
-            continue;
-        for (const SparseSimilarity::Entry& entry : similarity.row(i))
-            raised.storeListed(i, entry.column);
-        raised.rebuild(i, aligned2);
-    }
+    for (int i = 0; i < g1.nodeCount; ++i)
+        if (rows.free.contains(i) && !similarity.row(i).empty())
+            raised.rebuild(i, aligned2);
 }
 
 // The score of any unlisted pair whose smaller importance is `smaller`.
@@ -387,7 +386,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     for (int u : g1.neighbors[seed.row]) {
         if (!rows.free.contains(u))
             continue;
-        raised.raise(u, freeColumns, aligned2);
+        raised.raise(u, seed.column, freeColumns, aligned2);
     }
 }
 

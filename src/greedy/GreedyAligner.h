@@ -56,7 +56,7 @@ private:
 
     void scaleImportances();
     void rankSides();
-    void storeSimilarities();
+    void scoreListedRows();
 
     bool findSeed(Pair& seed);
     bool importanceOnlyMaximum(double& value) const;

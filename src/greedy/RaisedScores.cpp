@@ -1,6 +1,15 @@
 #include "RaisedScores.h"
 
-RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer) : rows(rowCount), bests(rowCount), scorer(scorer) {}
+#include <algorithm>
+
+RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
+    : rows(rowCount),
+      tallyScratch(columnNeighbours.size(), 0),
+      bests(rowCount),
+      scorer(scorer),
+      columnNeighbours(columnNeighbours)
+{
+}
 
 void RaisedScores::Row::clearTop()
 {
@@ -59,22 +68,161 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-void RaisedScores::storeListed(int row, int column)
+// Visits each free entry of a row without a table with its tally: its
+// listed flag and the number of the row's seed columns it neighbours. The
+// tallies are counted by column in the scratch, which is left all zero.
+template <typename Visit>
+void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit)
 {
-    *rows[row].scores.insert(static_cast<std::uint32_t>(column), 0).first |= PairScorer::listedFlag;
+    const Row& r = rows[row];
+    countedColumns.clear();
+    for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
+        if (!columnAligned[entry.column]) {
+            tallyScratch[entry.column] = PairScorer::listedFlag;
+            countedColumns.push_back(entry.column);
+        }
+    for (int k = 0; k < r.seedCount; ++k)
+        for (int column : columnNeighbours[r.seeds[k]]) {
+            if (columnAligned[column])
+                continue;
+            if (tallyScratch[column] == 0)
+                countedColumns.push_back(column);
+            ++tallyScratch[column];
+        }
+    for (int column : countedColumns) {
+        const std::uint32_t tally = tallyScratch[column];
+        tallyScratch[column] = 0;
+        visit(column, tally);
+    }
 }
 
-// Rebuilds the row without its aligned columns, with room for `room` more
-// entries, and chooses its top afresh.
-void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std::size_t room)
+// Visits the row's entries with their scores: the free ones, and in a table
+// also those of aligned columns not shed yet.
+template <typename Visit>
+void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit)
 {
-    shedAlignedColumns(row, columnAligned, room);
+    const Row& r = rows[row];
+    if (r.hasTable)
+        r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+            visit(static_cast<int>(column), scoreOf(r, row, column, tally));
+        });
+    else
+        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally) {
+            visit(column, scorer.score(row, column, tally));
+        });
+}
+
+// Chooses the top afresh from the row's free entries.
+void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
+{
     Row& r = rows[row];
+    if (r.hasTable)
+        shedAlignedColumns(row, columnAligned, 0);
     r.clearTop();
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        r.offer(static_cast<int>(column), scoreOf(r, row, column, tally));
-    });
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
     bests.set(row, r.topBest());
+}
+
+void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
+                         const std::vector<char>& columnAligned)
+{
+    Row& r = rows[row];
+    if (!r.hasTable && r.seedCount == seedLimit)
+        moveToTable(r, row, columnAligned, columns.size());
+    if (r.hasTable) {
+        raiseInTable(r, row, columns, columnAligned);
+    } else {
+        raiseBySeeds(r, row, columns);
+        r.seeds[r.seedCount++] = seedColumn;
+    }
+    bests.set(row, r.topBest());
+}
+
+// Gives each column one more boost in the row's table. A table that would
+// have to grow first sheds its aligned columns.
+void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
+                                const std::vector<char>& columnAligned)
+{
+    if (!r.scores.hasRoomFor(columns.size()))
+        shedAlignedColumns(row, columnAligned, columns.size());
+    const std::size_t ahead = 8;
+    for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
+        r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        // The columns are known in advance, so their slots are fetched a
+        // few steps ahead: the table is larger than the caches.
+        if (k + ahead < columns.size())
+            r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
+        const int column = columns[k];
+        std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
+        r.offer(column, boostOnce(r, row, column, tally));
+    }
+}
+
+// Each column's tally after this boost: one for it, one per earlier seed
+// column it neighbours, and the listed flag.
+void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns)
+{
+    for (int column : columns)
+        tallyScratch[column] = 1;
+    countEarlierSeeds(r, columns);
+    markListed(row, columns);
+    for (int column : columns) {
+        const std::uint32_t tally = tallyScratch[column];
+        tallyScratch[column] = 0;
+        r.offer(column, scorer.score(row, column, tally));
+    }
+}
+
+// Adds to each column's scratch tally the earlier seed columns it
+// neighbours. Only the columns being raised hold a tally, so a walk of a
+// seed column's neighbours counts exactly those; a neighbour row much
+// longer than the columns is searched instead of walked.
+void RaisedScores::countEarlierSeeds(const Row& r, const std::vector<int>& columns)
+{
+    for (int k = 0; k < r.seedCount; ++k) {
+        const AdjacencyRows::Row seeded = columnNeighbours[r.seeds[k]];
+        if (seeded.size() > 16 * columns.size()) {
+            for (int column : columns)
+                if (std::binary_search(seeded.begin(), seeded.end(), column))
+                    ++tallyScratch[column];
+        } else {
+            for (int neighbour : seeded)
+                if (tallyScratch[neighbour] != 0)
+                    ++tallyScratch[neighbour];
+        }
+    }
+}
+
+// Flags the columns with a listed similarity in the row: both lists ascend,
+// so one merge finds them.
+void RaisedScores::markListed(int row, const std::vector<int>& columns)
+{
+    const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
+    auto entry = listed.begin();
+    for (int column : columns) {
+        while (entry != listed.end() && entry->column < column)
+            ++entry;
+        if (entry == listed.end())
+            return;
+        if (entry->column == column)
+            tallyScratch[column] |= PairScorer::listedFlag;
+    }
+}
+
+// Gives the row a table of its free entries, with room for `room` more; the
+// top and its bound stay valid, as no free score changed.
+void RaisedScores::moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room)
+{
+    shedScratch.clear();
+    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
+        shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
+    });
+    r.scores.clearFor(shedScratch.size() + room);
+    for (const auto& [column, tally] : shedScratch)
+        r.scores.insert(column, tally);
+    r.hasTable = true;
+    r.seedCount = 0;
 }
 
 // Makes room for `room` more entries and drops those of aligned columns on
@@ -104,9 +252,12 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
 
 void RaisedScores::dropRow(int row)
 {
-    rows[row].scores.release();
-    rows[row].keptScores.reset();
-    rows[row].clearTop();
+    Row& r = rows[row];
+    r.scores.release();
+    r.keptScores.reset();
+    r.hasTable = false;
+    r.seedCount = 0;
+    r.clearTop();
     bests.set(row, MaxTree::none);
 }
 
@@ -162,7 +313,7 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vect
 }
 
 int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
-                                const std::vector<char>& columnAligned) const
+                                const std::vector<char>& columnAligned)
 {
     int chosen = -1;
     const auto consider = [&](int column, double score) {
@@ -180,8 +331,6 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                 consider(r.topColumn[k], r.topScore[k]);
         return chosen;
     }
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        consider(static_cast<int>(column), scoreOf(r, row, column, tally));
-    });
+    forEachFreeEntry(row, columnAligned, consider);
     return chosen;
 }

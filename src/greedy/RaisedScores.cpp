@@ -116,8 +116,12 @@ void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAlig
 void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
 {
     Row& r = rows[row];
+    // A long walk over seed columns would be repeated, aligned columns and
+    // all, by every later rescan; a table sheds them.
     if (r.hasTable)
         shedAlignedColumns(row, columnAligned, 0);
+    else if (seededLength(r) > longWalk)
+        moveToTable(r, row, columnAligned, 0);
     r.clearTop();
     forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
     bests.set(row, r.topBest());
@@ -159,6 +163,14 @@ void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns
     }
 }
 
+std::size_t RaisedScores::seededLength(const Row& r) const
+{
+    std::size_t length = 0;
+    for (int k = 0; k < r.seedCount; ++k)
+        length += columnNeighbours[r.seeds[k]].size();
+    return length;
+}
+
 // Each column's tally after this boost: one for it, one per earlier seed
 // column it neighbours, and the listed flag.
 void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns)
@@ -182,7 +194,7 @@ void RaisedScores::countEarlierSeeds(const Row& r, const std::vector<int>& colum
 {
     for (int k = 0; k < r.seedCount; ++k) {
         const AdjacencyRows::Row seeded = columnNeighbours[r.seeds[k]];
-        if (seeded.size() > 16 * columns.size()) {
+        if (seeded.size() > 4 * columns.size()) {
             for (int column : columns)
                 if (std::binary_search(seeded.begin(), seeded.end(), column))
                     ++tallyScratch[column];

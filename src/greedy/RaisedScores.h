@@ -99,6 +99,8 @@ private:
     // Seed columns a row keeps before it gets a table. Below keepAsideFrom,
     // so a row without a table never has a score kept aside.
     static constexpr int seedLimit = 4;
+    // Neighbours of its seed columns past which a row rescanned gets a table.
+    static constexpr std::size_t longWalk = 64;
 
     // The top has a fixed number of places; an empty one holds column -1
     // and no score.
@@ -150,6 +152,7 @@ private:
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
     void countEarlierSeeds(const Row& r, const std::vector<int>& columns);
     void markListed(int row, const std::vector<int>& columns);
+    std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room);
     // Visits each free entry of a row without a table, with its tally.
     template <typename Visit>

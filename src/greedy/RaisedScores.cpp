@@ -117,11 +117,13 @@ void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
 {
     Row& r = rows[row];
     // A long walk over seed columns would be repeated, aligned columns and
-    // all, by every later rescan; a table sheds them.
+    // all, by every later rescan; a table sheds them. Most rows are aligned
+    // soon after their first rescan, so only a second one makes the table.
     if (r.hasTable)
         shedAlignedColumns(row, columnAligned, 0);
-    else if (seededLength(r) > longWalk)
+    else if (r.rescanned && seededLength(r) > longWalk)
         moveToTable(r, row, columnAligned, 0);
+    r.rescanned = true;
     r.clearTop();
     forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
     bests.set(row, r.topBest());
@@ -268,6 +270,7 @@ void RaisedScores::dropRow(int row)
     r.scores.release();
     r.keptScores.reset();
     r.hasTable = false;
+    r.rescanned = false;
     r.seedCount = 0;
     r.clearTop();
     bests.set(row, MaxTree::none);

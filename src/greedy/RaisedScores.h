@@ -111,6 +111,7 @@ private:
         std::array<int, seedLimit> seeds;  // seed columns of the boosts, while the row has no table
         int seedCount = 0;
         bool hasTable = false;
+        bool rescanned = false;
         std::array<int, topSize> topColumn;
         std::array<double, topSize> topScore;
         int lowest = 0;                      // place of the lowest score in the top

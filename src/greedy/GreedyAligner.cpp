@@ -105,14 +105,6 @@ void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::v
     nodeAt = std::move(order);
 }
 
-std::vector<int> identity(std::size_t size)
-{
-    std::vector<int> keys(size);
-    for (std::size_t k = 0; k < size; ++k)
-        keys[k] = static_cast<int>(k);
-    return keys;
-}
-
 }  // namespace
 
 // A g1 node with a NaN importance gives NaN with every partner, so it can
@@ -126,7 +118,7 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
-        side->freeRanks = FreeNodeIndex(identity(side->nodeAt.size()));
+        side->freeRanks = RankSet(static_cast<int>(side->nodeAt.size()));
     }
 }
 
@@ -235,8 +227,7 @@ bool GreedyAligner::hasUnlistedFreeRow(int column) const
 // short however the pairs at the top are taken.
 bool GreedyAligner::largestSmallerImportance(float& smaller) const
 {
-    const FreeNodeIndex::Cut any{0, true};
-    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()), any);
+    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()));
     if (topColumnRank < 0)
         return false;
     const auto smallerWith = [this](float rowImportance, int columnRank) {
@@ -247,13 +238,13 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
         return rowImportance > columnImportance ? columnImportance : rowImportance;
     };
     bool found = false;
-    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount, any); rowRank >= 0;
-         rowRank = rows.freeRanks.lastBefore(rowRank, any)) {
+    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount); rowRank >= 0;
+         rowRank = rows.freeRanks.lastBefore(rowRank)) {
         const float rowImportance = rows.sortedImportance[rowRank];
         if (found && !(smallerWith(rowImportance, topColumnRank) > smaller))
             break;
         const int row = rows.nodeAt[rowRank];
-        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank, any)) {
+        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank)) {
             const float candidate = smallerWith(rowImportance, columnRank);
             if (found && !(candidate > smaller))
                 break;
@@ -272,9 +263,8 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
 // important column that has one, whichever is less.
 bool GreedyAligner::smallestSmallerImportance(float& smaller) const
 {
-    const FreeNodeIndex::Cut any{0, true};
     bool found = false;
-    for (int rank = rows.freeRanks.firstFrom(0, any); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1, any))
+    for (int rank = rows.freeRanks.firstFrom(0); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1))
         if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
             smaller = rows.sortedImportance[rank];
             found = true;
@@ -282,8 +272,8 @@ bool GreedyAligner::smallestSmallerImportance(float& smaller) const
         }
     if (!found)
         return false;
-    for (int rank = columns.freeRanks.firstFrom(0, any); rank >= 0 && rank < columns.rankedCount;
-         rank = columns.freeRanks.firstFrom(rank + 1, any))
+    for (int rank = columns.freeRanks.firstFrom(0); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRanks.firstFrom(rank + 1))
         if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
             const float columnImportance = columns.sortedImportance[rank];
             if (smaller > columnImportance)

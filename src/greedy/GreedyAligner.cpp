@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -82,12 +83,16 @@ namespace {
 void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
                       std::vector<int>& rank, std::vector<int>& nodeAt, int& rankedCount)
 {
-    std::vector<int> order;
+    // Sorted as (importance, node) pairs, which keeps equal importances in
+    // node order as a stable sort would, without a look-up per comparison.
+    std::vector<std::pair<float, int>> keyed;
     for (int i = 0; i < static_cast<int>(importance.size()); ++i)
         if (!std::isnan(importance[i]))
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&importance](int a, int b) { return importance[a] < importance[b]; });
+            keyed.push_back({importance[i], i});
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> order(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        order[k] = keyed[k].second;
     rankedCount = static_cast<int>(order.size());
     rank.assign(importance.size(), -1);
     sorted.clear();

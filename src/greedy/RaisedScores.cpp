@@ -177,6 +177,12 @@ std::size_t RaisedScores::seededLength(const Row& r) const
 // column it neighbours, and the listed flag.
 void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns)
 {
+    if (r.seedCount == 0 && scorer.similarity->row(row).empty()) {
+        // The first boost of a row without listed pairs, the commonest.
+        for (int column : columns)
+            r.offer(column, scorer.score(row, column, 1));
+        return;
+    }
     for (int column : columns)
         tallyScratch[column] = 1;
     countEarlierSeeds(r, columns);

@@ -75,6 +75,10 @@ template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
+    if (r.seedCount <= 1) {
+        visitOneSeedEntries(row, columnAligned, visit);
+        return;
+    }
     countedColumns.clear();
     for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
         if (!columnAligned[entry.column]) {
@@ -93,6 +97,37 @@ void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAl
         const std::uint32_t tally = tallyScratch[column];
         tallyScratch[column] = 0;
         visit(column, tally);
+    }
+}
+
+// The entries of a row with at most one seed column: its listed pairs and
+// the seed's neighbours, two ascending lists merged, so no tally needs the
+// scratch.
+template <typename Visit>
+void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const
+{
+    const Row& r = rows[row];
+    const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
+    const AdjacencyRows::Row seeded = r.seedCount == 0 ? AdjacencyRows::Row(nullptr, nullptr)
+                                                        : columnNeighbours[r.seeds[0]];
+    auto entry = listed.begin();
+    const int* neighbour = seeded.begin();
+    while (entry != listed.end() || neighbour != seeded.end()) {
+        int column;
+        std::uint32_t tally = 0;
+        if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
+            column = entry->column;
+            tally = PairScorer::listedFlag;
+            ++entry;
+        } else {
+            column = *neighbour;
+        }
+        if (neighbour != seeded.end() && *neighbour == column) {
+            ++tally;
+            ++neighbour;
+        }
+        if (!columnAligned[column])
+            visit(column, tally);
     }
 }
 
@@ -174,59 +209,50 @@ std::size_t RaisedScores::seededLength(const Row& r) const
 }
 
 // Each column's tally after this boost: one for it, one per earlier seed
-// column it neighbours, and the listed flag.
+// column it neighbours, and the listed flag. The columns and every list met
+// ascend, so merges find the matches without a look-up per column.
 void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns)
 {
-    if (r.seedCount == 0 && scorer.similarity->row(row).empty()) {
-        // The first boost of a row without listed pairs, the commonest.
-        for (int column : columns)
-            r.offer(column, scorer.score(row, column, 1));
+    raisedTally.assign(columns.size(), 1);
+    for (int k = 0; k < r.seedCount; ++k)
+        countNeighbours(columnNeighbours[r.seeds[k]], columns);
+    flagListed(row, columns);
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        r.offer(columns[k], scorer.score(row, columns[k], raisedTally[k]));
+}
+
+// Counts the columns that an earlier seed column neighbours; a neighbour
+// row much longer than the columns is searched instead of walked.
+void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
+{
+    if (seeded.size() > 4 * columns.size()) {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
+                ++raisedTally[k];
         return;
     }
-    for (int column : columns)
-        tallyScratch[column] = 1;
-    countEarlierSeeds(r, columns);
-    markListed(row, columns);
-    for (int column : columns) {
-        const std::uint32_t tally = tallyScratch[column];
-        tallyScratch[column] = 0;
-        r.offer(column, scorer.score(row, column, tally));
+    const int* at = seeded.begin();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        while (at != seeded.end() && *at < columns[k])
+            ++at;
+        if (at == seeded.end())
+            return;
+        if (*at == columns[k])
+            ++raisedTally[k];
     }
 }
 
-// Adds to each column's scratch tally the earlier seed columns it
-// neighbours. Only the columns being raised hold a tally, so a walk of a
-// seed column's neighbours counts exactly those; a neighbour row much
-// longer than the columns is searched instead of walked.
-void RaisedScores::countEarlierSeeds(const Row& r, const std::vector<int>& columns)
-{
-    for (int k = 0; k < r.seedCount; ++k) {
-        const AdjacencyRows::Row seeded = columnNeighbours[r.seeds[k]];
-        if (seeded.size() > 4 * columns.size()) {
-            for (int column : columns)
-                if (std::binary_search(seeded.begin(), seeded.end(), column))
-                    ++tallyScratch[column];
-        } else {
-            for (int neighbour : seeded)
-                if (tallyScratch[neighbour] != 0)
-                    ++tallyScratch[neighbour];
-        }
-    }
-}
-
-// Flags the columns with a listed similarity in the row: both lists ascend,
-// so one merge finds them.
-void RaisedScores::markListed(int row, const std::vector<int>& columns)
+void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
     const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
     auto entry = listed.begin();
-    for (int column : columns) {
-        while (entry != listed.end() && entry->column < column)
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        while (entry != listed.end() && entry->column < columns[k])
             ++entry;
         if (entry == listed.end())
             return;
-        if (entry->column == column)
-            tallyScratch[column] |= PairScorer::listedFlag;
+        if (entry->column == columns[k])
+            raisedTally[k] |= PairScorer::listedFlag;
     }
 }
 

@@ -151,11 +151,13 @@ private:
 
     void raiseInTable(Row& r, int row, const std::vector<int>& columns, const std::vector<char>& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
-    void countEarlierSeeds(const Row& r, const std::vector<int>& columns);
-    void markListed(int row, const std::vector<int>& columns);
+    void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
+    void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room);
     // Visits each free entry of a row without a table, with its tally.
+    template <typename Visit>
+    void visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const;
     template <typename Visit>
     void forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit);
     template <typename Visit>
@@ -172,6 +174,8 @@ private:
     // elsewhere, and the columns holding one.
     std::vector<std::uint32_t> tallyScratch;
     std::vector<int> countedColumns;
+    // The tallies of the columns of the boost being given, by place.
+    std::vector<std::uint32_t> raisedTally;
     MaxTree bests;
     PairScorer scorer;
     AdjacencyRows columnNeighbours;

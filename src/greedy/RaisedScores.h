@@ -67,9 +67,11 @@ struct PairScorer {
 // settled from its few when they suffice and rescanned only when they don't.
 //
 // Cost of a boost of m columns: O(m) for a row with a table; for a row of
-// seed columns, O(m) plus, per earlier seed column c, O(deg c) or
-// O(m log deg c), whichever is less. A rescan costs the row's entries.
-// Memory: about 180 bytes per row, 8 bytes per slot of each table (about 1.2
+// seed columns, O(m) plus, per earlier seed column c, O(m + deg c), or
+// O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
+// for a row of seed columns, every neighbour of them, aligned ones
+// included, until its second rescan gives it a table.
+// Memory: 192 bytes per row, 8 bytes per slot of each table (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
 // 4 bytes per g2 node of scratch.
 class RaisedScores {
@@ -98,7 +100,7 @@ private:
     static constexpr int topSize = 8;
     // Seed columns a row keeps before it gets a table. Below keepAsideFrom,
     // so a row without a table never has a score kept aside.
-    static constexpr int seedLimit = 4;
+    static constexpr int seedLimit = 8;
     // Neighbours of its seed columns past which a row rescanned gets a table.
     static constexpr std::size_t longWalk = 64;
 

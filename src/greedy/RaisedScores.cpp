@@ -2,6 +2,36 @@
 
 #include <algorithm>
 
+namespace {
+
+int columnOf(int column)
+{
+    return column;
+}
+
+int columnOf(const SparseSimilarity::Entry& entry)
+{
+    return entry.column;
+}
+
+// Calls `shared(k)` for each place k of `columns` whose column `list` holds
+// too; both ascend, so one merge finds them.
+template <typename List, typename Shared>
+void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
+{
+    auto at = list.begin();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        while (at != list.end() && columnOf(*at) < columns[k])
+            ++at;
+        if (at == list.end())
+            return;
+        if (columnOf(*at) == columns[k])
+            shared(k);
+    }
+}
+
+}  // namespace
+
 RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
     : rows(rowCount),
       tallyScratch(columnNeighbours.size(), 0),
@@ -225,35 +255,19 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 // row much longer than the columns is searched instead of walked.
 void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
 {
-    if (seeded.size() > 4 * columns.size()) {
-        for (std::size_t k = 0; k < columns.size(); ++k)
-            if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
-                ++raisedTally[k];
+    if (seeded.size() <= 4 * columns.size()) {
+        forEachShared(seeded, columns, [this](std::size_t k) { ++raisedTally[k]; });
         return;
     }
-    const int* at = seeded.begin();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        while (at != seeded.end() && *at < columns[k])
-            ++at;
-        if (at == seeded.end())
-            return;
-        if (*at == columns[k])
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
             ++raisedTally[k];
-    }
 }
 
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
-    const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
-    auto entry = listed.begin();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        while (entry != listed.end() && entry->column < columns[k])
-            ++entry;
-        if (entry == listed.end())
-            return;
-        if (entry->column == columns[k])
-            raisedTally[k] |= PairScorer::listedFlag;
-    }
+    forEachShared(scorer.similarity->row(row), columns,
+                  [this](std::size_t k) { raisedTally[k] |= PairScorer::listedFlag; });
 }
 
 // Gives the row a table of its free entries, with room for `room` more; the

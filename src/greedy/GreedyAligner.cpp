@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -55,9 +56,10 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
     scaleImportances();
     neighborBoost = static_cast<float>(edgeRatio) / maxImportance;
-    raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost});
+    raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost},
+                          g2.neighbors);
     rankSides();
-    storeSimilarities();
+    scoreListedRows();
 }
 
 void GreedyAligner::scaleImportances()
@@ -81,12 +83,16 @@ namespace {
 void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
                       std::vector<int>& rank, std::vector<int>& nodeAt, int& rankedCount)
 {
-    std::vector<int> order;
+    // Sorted as (importance, node) pairs, which keeps equal importances in
+    // node order as a stable sort would, without a look-up per comparison.
+    std::vector<std::pair<float, int>> keyed;
     for (int i = 0; i < static_cast<int>(importance.size()); ++i)
         if (!std::isnan(importance[i]))
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&importance](int a, int b) { return importance[a] < importance[b]; });
+            keyed.push_back({importance[i], i});
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> order(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        order[k] = keyed[k].second;
     rankedCount = static_cast<int>(order.size());
     rank.assign(importance.size(), -1);
     sorted.clear();
@@ -104,14 +110,6 @@ void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::v
     nodeAt = std::move(order);
 }
 
-std::vector<int> identity(std::size_t size)
-{
-    std::vector<int> keys(size);
-    for (std::size_t k = 0; k < size; ++k)
-        keys[k] = static_cast<int>(k);
-    return keys;
-}
-
 }  // namespace
 
 // A g1 node with a NaN importance gives NaN with every partner, so it can
@@ -125,7 +123,7 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
-        side->freeRanks = FreeNodeIndex(identity(side->nodeAt.size()));
+        side->freeRanks = RankSet(static_cast<int>(side->nodeAt.size()));
     }
 }
 
@@ -137,15 +135,13 @@ void GreedyAligner::RankedSide::remove(int node)
     freeRanks.remove(rank[node]);
 }
 
-void GreedyAligner::storeSimilarities()
+// The listed pairs are read from the similarity itself; each row holding
+// some needs only its best scores chosen.
+void GreedyAligner::scoreListedRows()
 {
-    for (int i = 0; i < g1.nodeCount; ++i) {
-        if (!rows.free.contains(i) || similarity.row(i).empty())
-            continue;
-        for (const SparseSimilarity::Entry& entry : similarity.row(i))
-            raised.storeListed(i, entry.column);
-        raised.rebuild(i, aligned2);
-    }
+    for (int i = 0; i < g1.nodeCount; ++i)
+        if (rows.free.contains(i) && !similarity.row(i).empty())
+            raised.rebuild(i, aligned2);
 }
 
 // The score of any unlisted pair whose smaller importance is `smaller`.
@@ -236,8 +232,7 @@ bool GreedyAligner::hasUnlistedFreeRow(int column) const
 // short however the pairs at the top are taken.
 bool GreedyAligner::largestSmallerImportance(float& smaller) const
 {
-    const FreeNodeIndex::Cut any{0, true};
-    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()), any);
+    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()));
     if (topColumnRank < 0)
         return false;
     const auto smallerWith = [this](float rowImportance, int columnRank) {
@@ -248,13 +243,13 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
         return rowImportance > columnImportance ? columnImportance : rowImportance;
     };
     bool found = false;
-    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount, any); rowRank >= 0;
-         rowRank = rows.freeRanks.lastBefore(rowRank, any)) {
+    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount); rowRank >= 0;
+         rowRank = rows.freeRanks.lastBefore(rowRank)) {
         const float rowImportance = rows.sortedImportance[rowRank];
         if (found && !(smallerWith(rowImportance, topColumnRank) > smaller))
             break;
         const int row = rows.nodeAt[rowRank];
-        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank, any)) {
+        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank)) {
             const float candidate = smallerWith(rowImportance, columnRank);
             if (found && !(candidate > smaller))
                 break;
@@ -273,9 +268,8 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
 // important column that has one, whichever is less.
 bool GreedyAligner::smallestSmallerImportance(float& smaller) const
 {
-    const FreeNodeIndex::Cut any{0, true};
     bool found = false;
-    for (int rank = rows.freeRanks.firstFrom(0, any); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1, any))
+    for (int rank = rows.freeRanks.firstFrom(0); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1))
         if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
             smaller = rows.sortedImportance[rank];
             found = true;
@@ -283,8 +277,8 @@ bool GreedyAligner::smallestSmallerImportance(float& smaller) const
         }
     if (!found)
         return false;
-    for (int rank = columns.freeRanks.firstFrom(0, any); rank >= 0 && rank < columns.rankedCount;
-         rank = columns.freeRanks.firstFrom(rank + 1, any))
+    for (int rank = columns.freeRanks.firstFrom(0); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRanks.firstFrom(rank + 1))
         if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
             const float columnImportance = columns.sortedImportance[rank];
             if (smaller > columnImportance)
@@ -387,7 +381,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     for (int u : g1.neighbors[seed.row]) {
         if (!rows.free.contains(u))
             continue;
-        raised.raise(u, freeColumns, aligned2);
+        raised.raise(u, seed.column, freeColumns, aligned2);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "FreeNodeIndex.h"
 #include "Network.h"
+#include "RankSet.h"
 #include "RaisedScores.h"
 #include "ScanRule.h"
 #include "SparseSimilarity.h"
@@ -50,13 +51,13 @@ private:
         std::vector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
         FreeNodeIndex free;       // by node, under its rank
-        FreeNodeIndex freeRanks;  // by rank, for walks in importance order
+        RankSet freeRanks;        // for walks in importance order
         void remove(int node);
     };
 
     void scaleImportances();
     void rankSides();
-    void storeSimilarities();
+    void scoreListedRows();
 
     bool findSeed(Pair& seed);
     bool importanceOnlyMaximum(double& value) const;

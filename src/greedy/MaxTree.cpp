@@ -23,7 +23,12 @@ double MaxTree::largestOf(const Block& block)
 void MaxTree::set(int slot, double value)
 {
     std::size_t at = static_cast<std::size_t>(slot);
-    layers[0][at / arity].value[at % arity] = value;
+    double& leaf = layers[0][at / arity].value[at % arity];
+    // Most boosts leave a row's best as it was, or raise one that is no
+    // block's largest: the climb stops at the first value that holds.
+    if (leaf == value)
+        return;
+    leaf = value;
     // Above the first subtree whose largest value stays as it was, none
     // changes. No value is NaN, so the comparison is exact.
     for (std::size_t level = 1; level <= layers.size(); ++level) {

@@ -1,6 +1,45 @@
 #include "RaisedScores.h"
 
-RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer) : rows(rowCount), bests(rowCount), scorer(scorer) {}
+#include <algorithm>
+
+namespace {
+
+int columnOf(int column)
+{
+    return column;
+}
+
+int columnOf(const SparseSimilarity::Entry& entry)
+{
+    return entry.column;
+}
+
+// Calls `shared(k)` for each place k of `columns` whose column `list` holds
+// too; both ascend, so one merge finds them.
+template <typename List, typename Shared>
+void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
+{
+    auto at = list.begin();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        while (at != list.end() && columnOf(*at) < columns[k])
+            ++at;
+        if (at == list.end())
+            return;
+        if (columnOf(*at) == columns[k])
+            shared(k);
+    }
+}
+
+}  // namespace
+
+RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
+    : rows(rowCount),
+      tallyScratch(columnNeighbours.size(), 0),
+      bests(rowCount),
+      scorer(scorer),
+      columnNeighbours(columnNeighbours)
+{
+}
 
 void RaisedScores::Row::clearTop()
 {
@@ -59,22 +98,191 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-void RaisedScores::storeListed(int row, int column)
+// Visits each free entry of a row without a table with its tally: its
+// listed flag and the number of the row's seed columns it neighbours. The
+// tallies are counted by column in the scratch, which is left all zero.
+template <typename Visit>
+void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit)
 {
-    *rows[row].scores.insert(static_cast<std::uint32_t>(column), 0).first |= PairScorer::listedFlag;
+    const Row& r = rows[row];
+    if (r.seedCount <= 1) {
+        visitOneSeedEntries(row, columnAligned, visit);
+        return;
+    }
+    countedColumns.clear();
+    for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
+        if (!columnAligned[entry.column]) {
+            tallyScratch[entry.column] = PairScorer::listedFlag;
+            countedColumns.push_back(entry.column);
+        }
+    for (int k = 0; k < r.seedCount; ++k)
+        for (int column : columnNeighbours[r.seeds[k]]) {
+            if (columnAligned[column])
+                continue;
+            if (tallyScratch[column] == 0)
+                countedColumns.push_back(column);
+            ++tallyScratch[column];
+        }
+    for (int column : countedColumns) {
+        const std::uint32_t tally = tallyScratch[column];
+        tallyScratch[column] = 0;
+        visit(column, tally);
+    }
 }
 
-// Rebuilds the row without its aligned columns, with room for `room` more
-// entries, and chooses its top afresh.
-void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned, std::size_t room)
+// The entries of a row with at most one seed column: its listed pairs and
+// the seed's neighbours, two ascending lists merged, so no tally needs the
+// scratch.
+template <typename Visit>
+void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const
 {
-    shedAlignedColumns(row, columnAligned, room);
+    const Row& r = rows[row];
+    const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
+    const AdjacencyRows::Row seeded = r.seedCount == 0 ? AdjacencyRows::Row(nullptr, nullptr)
+                                                        : columnNeighbours[r.seeds[0]];
+    auto entry = listed.begin();
+    const int* neighbour = seeded.begin();
+    while (entry != listed.end() || neighbour != seeded.end()) {
+        int column;
+        std::uint32_t tally = 0;
+        if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
+            column = entry->column;
+            tally = PairScorer::listedFlag;
+            ++entry;
+        } else {
+            column = *neighbour;
+        }
+        if (neighbour != seeded.end() && *neighbour == column) {
+            ++tally;
+            ++neighbour;
+        }
+        if (!columnAligned[column])
+            visit(column, tally);
+    }
+}
+
+// Visits the row's entries with their scores: the free ones, and in a table
+// also those of aligned columns not shed yet.
+template <typename Visit>
+void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit)
+{
+    const Row& r = rows[row];
+    if (r.hasTable)
+        r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+            visit(static_cast<int>(column), scoreOf(r, row, column, tally));
+        });
+    else
+        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally) {
+            visit(column, scorer.score(row, column, tally));
+        });
+}
+
+// Chooses the top afresh from the row's free entries.
+void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
+{
     Row& r = rows[row];
+    // A long walk over seed columns would be repeated, aligned columns and
+    // all, by every later rescan; a table sheds them. Most rows are aligned
+    // soon after their first rescan, so only a second one makes the table.
+    if (r.hasTable)
+        shedAlignedColumns(row, columnAligned, 0);
+    else if (r.rescanned && seededLength(r) > longWalk)
+        moveToTable(r, row, columnAligned, 0);
+    r.rescanned = true;
     r.clearTop();
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        r.offer(static_cast<int>(column), scoreOf(r, row, column, tally));
-    });
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
     bests.set(row, r.topBest());
+}
+
+void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
+                         const std::vector<char>& columnAligned)
+{
+    Row& r = rows[row];
+    if (!r.hasTable && r.seedCount == seedLimit)
+        moveToTable(r, row, columnAligned, columns.size());
+    if (r.hasTable) {
+        raiseInTable(r, row, columns, columnAligned);
+    } else {
+        raiseBySeeds(r, row, columns);
+        r.seeds[r.seedCount++] = seedColumn;
+    }
+    bests.set(row, r.topBest());
+}
+
+// Gives each column one more boost in the row's table. A table that would
+// have to grow first sheds its aligned columns.
+void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
+                                const std::vector<char>& columnAligned)
+{
+    if (!r.scores.hasRoomFor(columns.size()))
+        shedAlignedColumns(row, columnAligned, columns.size());
+    const std::size_t ahead = 8;
+    for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
+        r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        // The columns are known in advance, so their slots are fetched a
+        // few steps ahead: the table is larger than the caches.
+        if (k + ahead < columns.size())
+            r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
+        const int column = columns[k];
+        std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
+        r.offer(column, boostOnce(r, row, column, tally));
+    }
+}
+
+std::size_t RaisedScores::seededLength(const Row& r) const
+{
+    std::size_t length = 0;
+    for (int k = 0; k < r.seedCount; ++k)
+        length += columnNeighbours[r.seeds[k]].size();
+    return length;
+}
+
+// Each column's tally after this boost: one for it, one per earlier seed
+// column it neighbours, and the listed flag. The columns and every list met
+// ascend, so merges find the matches without a look-up per column.
+void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns)
+{
+    raisedTally.assign(columns.size(), 1);
+    for (int k = 0; k < r.seedCount; ++k)
+        countNeighbours(columnNeighbours[r.seeds[k]], columns);
+    flagListed(row, columns);
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        r.offer(columns[k], scorer.score(row, columns[k], raisedTally[k]));
+}
+
+// Counts the columns that an earlier seed column neighbours; a neighbour
+// row much longer than the columns is searched instead of walked.
+void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
+{
+    if (seeded.size() <= 4 * columns.size()) {
+        forEachShared(seeded, columns, [this](std::size_t k) { ++raisedTally[k]; });
+        return;
+    }
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
+            ++raisedTally[k];
+}
+
+void RaisedScores::flagListed(int row, const std::vector<int>& columns)
+{
+    forEachShared(scorer.similarity->row(row), columns,
+                  [this](std::size_t k) { raisedTally[k] |= PairScorer::listedFlag; });
+}
+
+// Gives the row a table of its free entries, with room for `room` more; the
+// top and its bound stay valid, as no free score changed.
+void RaisedScores::moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room)
+{
+    shedScratch.clear();
+    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
+        shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
+    });
+    r.scores.clearFor(shedScratch.size() + room);
+    for (const auto& [column, tally] : shedScratch)
+        r.scores.insert(column, tally);
+    r.hasTable = true;
+    r.seedCount = 0;
 }
 
 // Makes room for `room` more entries and drops those of aligned columns on
@@ -104,9 +312,13 @@ void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAl
 
 void RaisedScores::dropRow(int row)
 {
-    rows[row].scores.release();
-    rows[row].keptScores.reset();
-    rows[row].clearTop();
+    Row& r = rows[row];
+    r.scores.release();
+    r.keptScores.reset();
+    r.hasTable = false;
+    r.rescanned = false;
+    r.seedCount = 0;
+    r.clearTop();
     bests.set(row, MaxTree::none);
 }
 
@@ -162,7 +374,7 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vect
 }
 
 int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
-                                const std::vector<char>& columnAligned) const
+                                const std::vector<char>& columnAligned)
 {
     int chosen = -1;
     const auto consider = [&](int column, double score) {
@@ -180,8 +392,6 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                 consider(r.topColumn[k], r.topScore[k]);
         return chosen;
     }
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        consider(static_cast<int>(column), scoreOf(r, row, column, tally));
-    });
+    forEachFreeEntry(row, columnAligned, consider);
     return chosen;
 }

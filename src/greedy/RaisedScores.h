@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AdjacencyRows.h"
 #include "MaxTree.h"
 #include "OpenHashMap.h"
 #include "ScanRule.h"
@@ -42,10 +43,19 @@ struct PairScorer {
 // The pairs whose scores differ from what the two importances alone give:
 // pairs with a listed similarity and pairs raised by a neighbour boost. Only
 // rows of free g1 nodes are kept; a row is released when its node is
-// aligned, and entries of aligned g2 nodes are dropped whenever a row is
-// rebuilt. A pair is stored as its number of boosts, not as its score: the
-// boosts of one pair are few (19 at most on the largest interactomes), so
-// recomputing costs little and the tables stay small. A pair boosted often
+// aligned.
+//
+// A boost raises, in each free neighbour row of the seed's g1 node, every
+// free neighbour column of the seed's g2 node. A row that has had only a few
+// boosts keeps just their seed columns: its entries are the free neighbours
+// of those columns with their listed pairs, and a pair's number of boosts is
+// the number of those columns it neighbours. A column free now was free at
+// every earlier boost, so that count is exact. On sparse graphs nearly every
+// row stays that way, with no table and nearly no memory of its own. A row
+// past the few boosts gets a hash table of its entries, each stored as its
+// number of boosts; entries of aligned g2 nodes are dropped whenever it is
+// rebuilt. The boosts of one pair are few (19 at most on the largest
+// interactomes), so recomputing a score costs little; a pair boosted often
 // (dense graphs) has its score kept aside once recomputing would cost more
 // than a look-up, so no boost costs more than a bounded number of steps.
 //
@@ -55,39 +65,26 @@ struct PairScorer {
 // leaves a stale entry among the few. A MaxTree over the rows' bests finds
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
-// Memory: 8 bytes per slot of each row's table (about 1.2 to 2.4 slots per
-// entry), 16 per slot for the few scores kept aside, and O(n1) beside.
+//
+// Cost of a boost of m columns: O(m) for a row with a table; for a row of
+// seed columns, O(m) plus, per earlier seed column c, O(m + deg c), or
+// O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
+// for a row of seed columns, every neighbour of them, aligned ones
+// included, until its second rescan gives it a table.
+// Memory: 192 bytes per row, 8 bytes per slot of each table (about 1.2
+// to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
+// 4 bytes per g2 node of scratch.
 class RaisedScores {
 public:
     RaisedScores() = default;
-    RaisedScores(int rowCount, const PairScorer& scorer);
+    RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours);
 
-    // Marks a pair with a listed similarity; the row's best is brought up to
-    // date by `rebuild`.
-    void storeListed(int row, int column);
-    void rebuild(int row, const std::vector<char>& columnAligned, std::size_t room = 0);
+    // Chooses the row's top afresh from its free entries.
+    void rebuild(int row, const std::vector<char>& columnAligned);
 
-    // Gives each of the columns one more boost in the row. A row that would
-    // have to grow first sheds its aligned columns.
-    void raise(int row, const std::vector<int>& columns, const std::vector<char>& columnAligned)
-    {
-        Row& r = rows[row];
-        if (!r.scores.hasRoomFor(columns.size()))
-            shedAlignedColumns(row, columnAligned, columns.size());
-        const std::size_t ahead = 8;
-        for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
-            r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            // The columns are known in advance, so their slots are fetched a
-            // few steps ahead: the table is larger than the caches.
-            if (k + ahead < columns.size())
-                r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
-            const int column = columns[k];
-            std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
-            r.offer(column, boostOnce(r, row, column, tally));
-        }
-        bests.set(row, r.topBest());
-    }
+    // Gives one more boost, from the seed column `seedColumn`, to each of
+    // `columns` (its free neighbours, in ascending order) in the row.
+    void raise(int row, int seedColumn, const std::vector<int>& columns, const std::vector<char>& columnAligned);
 
     void dropRow(int row);
 
@@ -97,17 +94,26 @@ public:
     int extremeRow(const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
     // The lowest or highest free column of `row` whose score the rule
     // accepts; the row must just have been found by extremeRow.
-    int extremeColumn(int row, const ScanRule& rule, bool highest, const std::vector<char>& columnAligned) const;
+    int extremeColumn(int row, const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
 
 private:
     static constexpr int topSize = 8;
+    // Seed columns a row keeps before it gets a table. Below keepAsideFrom,
+    // so a row without a table never has a score kept aside.
+    static constexpr int seedLimit = 8;
+    // Neighbours of its seed columns past which a row rescanned gets a table.
+    static constexpr std::size_t longWalk = 64;
 
     // The top has a fixed number of places; an empty one holds column -1
     // and no score.
     struct Row {
-        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally
+        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally, once the row has a table
         // Made on the first score kept aside; most rows never need one.
         std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptScores;
+        std::array<int, seedLimit> seeds;  // seed columns of the boosts, while the row has no table
+        int seedCount = 0;
+        bool hasTable = false;
+        bool rescanned = false;
         std::array<int, topSize> topColumn;
         std::array<double, topSize> topScore;
         int lowest = 0;                      // place of the lowest score in the top
@@ -144,6 +150,21 @@ private:
     {
         return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
     }
+
+    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const std::vector<char>& columnAligned);
+    void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
+    void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
+    void flagListed(int row, const std::vector<int>& columns);
+    std::size_t seededLength(const Row& r) const;
+    void moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room);
+    // Visits each free entry of a row without a table, with its tally.
+    template <typename Visit>
+    void visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const;
+    template <typename Visit>
+    void forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+    template <typename Visit>
+    void forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+
     bool isStale(int row, const std::vector<char>& columnAligned) const;
     void shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room);
     void settle(int row, const std::vector<char>& columnAligned);
@@ -151,6 +172,13 @@ private:
     std::vector<Row> rows;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
+    // Tallies by column while a row without a table is counted, zero
+    // elsewhere, and the columns holding one.
+    std::vector<std::uint32_t> tallyScratch;
+    std::vector<int> countedColumns;
+    // The tallies of the columns of the boost being given, by place.
+    std::vector<std::uint32_t> raisedTally;
     MaxTree bests;
     PairScorer scorer;
+    AdjacencyRows columnNeighbours;
 };

@@ -145,22 +145,27 @@ void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float 
     const auto byColumn = [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) {
         return a.column < b.column;
     };
-    std::vector<SparseSimilarity::Entry> row;
+    // Each row is compacted in place: the kept entries of a row never run
+    // ahead of its unread ones, and rows before it are done.
+    std::vector<std::size_t> rowStart(start.size(), 0);
+    std::size_t kept = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
         const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
         std::stable_sort(first, last, byColumn);
-        row.clear();
         for (auto at = first; at != last; ++at) {
             if (at + 1 != last && (at + 1)->column == at->column)
                 continue;
             const float normalised = at->value / maximum;
             // A zero cell is what every unlisted pair holds already.
             if (normalised != 0)
-                row.push_back({at->column, normalised});
+                byRow[kept++] = {at->column, normalised};
         }
-        similarity.setRow(i, std::vector<SparseSimilarity::Entry>(row.begin(), row.end()));
+        rowStart[i + 1] = kept;
     }
+    byRow.resize(kept);
+    byRow.shrink_to_fit();
+    similarity.assign(std::move(rowStart), std::move(byRow));
 }
 
 void Alignment::align(double lambda, double alpha)

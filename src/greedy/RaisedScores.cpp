@@ -137,7 +137,7 @@ template <typename Visit>
 void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const
 {
     const Row& r = rows[row];
-    const std::vector<SparseSimilarity::Entry>& listed = scorer.similarity->row(row);
+    const SparseSimilarity::Row listed = scorer.similarity->row(row);
     const AdjacencyRows::Row seeded = r.seedCount == 0 ? AdjacencyRows::Row(nullptr, nullptr)
                                                         : columnNeighbours[r.seeds[0]];
     auto entry = listed.begin();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Normalised similarity scores of the pairs a similarity file lists, one row
-// per g1 node in ascending column order; every other pair is 0. Memory is
-// proportional to the listed pairs, not to n1 * n2.
+// per g1 node in ascending column order; every other pair is 0. All rows sit
+// in one flat array, row r from start[r] up to start[r + 1]: memory is 8
+// bytes per listed pair and 8 per row, with no allocation per row.
 class SparseSimilarity {
 public:
     struct Entry {
@@ -12,18 +14,37 @@ public:
         float value;
     };
 
-    SparseSimilarity() = default;
-    explicit SparseSimilarity(int rowCount) : rows(rowCount) {}
+    // A read-only view of one row.
+    class Row {
+    public:
+        Row(const Entry* first, const Entry* last) : first(first), last(last) {}
+        const Entry* begin() const { return first; }
+        const Entry* end() const { return last; }
+        std::size_t size() const { return static_cast<std::size_t>(last - first); }
+        bool empty() const { return first == last; }
+
+    private:
+        const Entry* first;
+        const Entry* last;
+    };
+
+    SparseSimilarity() : start(1, 0) {}
+    explicit SparseSimilarity(int rowCount) : start(static_cast<std::size_t>(rowCount) + 1, 0) {}
 
     float at(int row, int column) const;
     bool isListed(int row, int column) const;
-    const std::vector<Entry>& row(int r) const { return rows[r]; }
-    int rowCount() const { return static_cast<int>(rows.size()); }
+    Row row(int r) const { return Row(entries.data() + start[r], entries.data() + start[r + 1]); }
+    int rowCount() const { return static_cast<int>(start.size() - 1); }
 
-    // Replaces row `r`; the entries must be in ascending column order.
-    void setRow(int r, std::vector<Entry> entries) { rows[r] = std::move(entries); }
+    // Replaces row `r`; the entries must be in ascending column order. O(rows
+    // + pairs) per call, for building small tables by hand.
+    void setRow(int r, std::vector<Entry> row);
+    // Takes every row at once: `rowStart` has one more element than the rows
+    // (rowStart[0] = 0), and each row's entries ascend by column.
+    void assign(std::vector<std::size_t> rowStart, std::vector<Entry> allEntries);
 
 private:
     const Entry* findEntry(int row, int column) const;
-    std::vector<std::vector<Entry>> rows;
+    std::vector<std::size_t> start;
+    std::vector<Entry> entries;
 };

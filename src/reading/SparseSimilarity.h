@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "RowView.h"
+
 // Normalised similarity scores of the pairs a similarity file lists, one row
 // per g1 node in ascending column order; every other pair is 0. All rows sit
 // in one flat array, row r from start[r] up to start[r + 1]: memory is 8
@@ -14,19 +16,7 @@ public:
         float value;
     };
 
-    // A read-only view of one row.
-    class Row {
-    public:
-        Row(const Entry* first, const Entry* last) : first(first), last(last) {}
-        const Entry* begin() const { return first; }
-        const Entry* end() const { return last; }
-        std::size_t size() const { return static_cast<std::size_t>(last - first); }
-        bool empty() const { return first == last; }
-
-    private:
-        const Entry* first;
-        const Entry* last;
-    };
+    using Row = RowView<Entry>;
 
     SparseSimilarity() : start(1, 0) {}
     explicit SparseSimilarity(int rowCount) : start(static_cast<std::size_t>(rowCount) + 1, 0) {}

@@ -6,26 +6,14 @@
 #include <vector>
 
 #include "HugeVector.h"
+#include "RowView.h"
 
 // Every node's adjacency row in one flat array, row i from offset start[i]
 // up to start[i + 1]: 4 bytes per entry and 8 per row, no allocation per
 // node, and neighbouring rows side by side in memory. Copies share the rows.
 class AdjacencyRows {
 public:
-    // A read-only view of one row.
-    class Row {
-    public:
-        Row(const int* first, const int* last) : first(first), last(last) {}
-        const int* begin() const { return first; }
-        const int* end() const { return last; }
-        std::size_t size() const { return static_cast<std::size_t>(last - first); }
-        bool empty() const { return first == last; }
-        int operator[](std::size_t k) const { return first[k]; }
-
-    private:
-        const int* first;
-        const int* last;
-    };
+    using Row = RowView<int>;
 
     // Takes `start` (one more than the rows, start[0] = 0) and the entries.
     void assign(HugeVector<std::size_t> start, HugeVector<int> entries)

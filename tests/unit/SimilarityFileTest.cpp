@@ -12,6 +12,7 @@
 #include "Alignment.h"
 #include "Network.h"
 #include "ScoreText.h"
+#include "SparseSimilarity.h"
 #include "TestSupport.h"
 
 namespace {
@@ -252,5 +253,40 @@ TEST_F(ScoreTextTest, RandomDecimalsRoundAsTheStreamRoundsThem)
                 text += static_cast<char>('0' + digit(rng));
         }
         expectLikeStream(text);
+    }
+}
+
+// Rows set by hand in any order, replaced, grown and emptied, read back as a
+// dense model of the same cells holds them.
+TEST(SparseSimilarityTest, RowsSetInAnyOrderMatchADenseModel)
+{
+    std::mt19937 random(8);
+    for (int trial = 0; trial < 50; ++trial) {
+        const int rowCount = 1 + static_cast<int>(random() % 6);
+        const int columnCount = 1 + static_cast<int>(random() % 7);
+        SparseSimilarity similarity(rowCount);
+        Matrix model(rowCount, std::vector<float>(columnCount, 0.0f));
+        for (int change = 0; change < 12; ++change) {
+            const int r = static_cast<int>(random() % rowCount);
+            std::vector<SparseSimilarity::Entry> row;
+            std::fill(model[r].begin(), model[r].end(), 0.0f);
+            for (int c = 0; c < columnCount; ++c)
+                if (random() % 3 == 0) {
+                    const float value = static_cast<float>(1 + random() % 9) / 10.0f;
+                    row.push_back({c, value});
+                    model[r][c] = value;
+                }
+            similarity.setRow(r, row);
+        }
+        ASSERT_EQ(similarity.rowCount(), rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            std::size_t listed = 0;
+            for (int c = 0; c < columnCount; ++c) {
+                EXPECT_EQ(similarity.at(r, c), model[r][c]) << trial << ' ' << r << ' ' << c;
+                EXPECT_EQ(similarity.isListed(r, c), model[r][c] != 0.0f);
+                listed += model[r][c] != 0.0f;
+            }
+            EXPECT_EQ(similarity.row(r).size(), listed);
+        }
     }
 }

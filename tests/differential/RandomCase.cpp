@@ -61,9 +61,7 @@ void RandomCaseGenerator::addFamilyEdges(Graph& g, int family)
     }
     case 5: {
         const int half = 1 + below(4);
-        for (int i = 0; i < n; ++i)
-            for (int s = 1; s <= half; ++s)
-                add(i, (i + s) % n);
+        addRingLattice(g, half);
         break;
     }
     case 6: {
@@ -88,16 +86,32 @@ void RandomCaseGenerator::addFamilyEdges(Graph& g, int family)
     }
     default: {
         const int width = 1 + below(8);
-        for (int i = 0; i < n; ++i) {
-            if ((i + 1) % width != 0 && i + 1 < n)
-                add(i, i + 1);
-            if (i + width < n)
-                add(i, i + width);
-        }
+        addGrid(g, width);
         if (n == 1)
             add(0, 0);
         break;
     }
+    }
+}
+
+// Every node joined to the next `half` nodes around a ring: a regular graph.
+void RandomCaseGenerator::addRingLattice(Graph& g, int half)
+{
+    const int n = static_cast<int>(g.names.size());
+    for (int i = 0; i < n; ++i)
+        for (int s = 1; s <= half; ++s)
+            g.edges.push_back({i, (i + s) % n});
+}
+
+// The nodes in rows of `width`, each joined to its right and lower neighbour.
+void RandomCaseGenerator::addGrid(Graph& g, int width)
+{
+    const int n = static_cast<int>(g.names.size());
+    for (int i = 0; i < n; ++i) {
+        if ((i + 1) % width != 0 && i + 1 < n)
+            g.edges.push_back({i, i + 1});
+        if (i + width < n)
+            g.edges.push_back({i, i + width});
     }
 }
 
@@ -292,19 +306,12 @@ void RandomCaseGenerator::addTieShape(Graph& g, int shape)
         if (chance(50))
             while (width * width < n)
                 ++width;
-        for (int i = 0; i < n; ++i) {
-            if ((i + 1) % width != 0 && i + 1 < n)
-                add(i, i + 1);
-            if (i + width < n)
-                add(i, i + width);
-        }
+        addGrid(g, width);
         break;
     }
     case 3: {
         const int half = 1 + below(3);
-        for (int i = 0; i < n; ++i)
-            for (int s = 1; s <= half; ++s)
-                add(i, (i + s) % n);
+        addRingLattice(g, half);
         break;
     }
     default:

@@ -53,6 +53,8 @@ private:
     RandomCase assemble(const Graph& first, const Graph& second, std::vector<std::string> options,
                         bool needsSimilarity);
     void addTieShape(Graph& g, int shape);
+    static void addRingLattice(Graph& g, int half);
+    static void addGrid(Graph& g, int width);
     static int nodeCountOf(const Graph& g);
 
     std::mt19937_64 random;

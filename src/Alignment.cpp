@@ -12,6 +12,7 @@
 #include "InputFile.h"
 #include "LineBlocks.h"
 #include "ResultFileError.h"
+#include "RowSort.h"
 #include "ScoreText.h"
 
 Alignment::Alignment(Network first, Network second)
@@ -152,7 +153,7 @@ void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float 
     for (int i = 0; i < g1.nodeCount; ++i) {
         const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
-        std::stable_sort(first, last, byColumn);
+        stableSortRow(first, last, byColumn);
         for (auto at = first; at != last; ++at) {
             if (at + 1 != last && (at + 1)->column == at->column)
                 continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "RowSort.h"
+
 void PairWeights::allocate(const AdjacencyRows& neighbors)
 {
     state = std::make_shared<State>();
@@ -83,19 +85,21 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
         }
     }
     // Then each row merged with its edges, which are in column order already.
-    rows.entries.reserve(state->onEdges.size() + off.size());
+    rows.entries.resize(state->onEdges.size() + off.size());
+    Entry* out = rows.entries.data();
+    const float* const edgeWeights = state->onEdges.data();
     for (int i = 0; i < nodeCount; ++i) {
         const AdjacencyRows::Row row = state->neighbors[i];
-        std::size_t a = 0, b = offStart[i];
-        while (a < row.size() || b < offStart[i + 1]) {
-            if (b == offStart[i + 1] || (a < row.size() && row[a] < off[b].column)) {
-                rows.entries.push_back({row[a], state->onEdges[startOf(i) + a]});
-                ++a;
-            } else {
-                rows.entries.push_back(off[b++]);
-            }
+        const float* const rowWeights = edgeWeights + startOf(i);
+        std::size_t a = 0;
+        for (std::size_t b = offStart[i]; b < offStart[i + 1]; ++b) {
+            for (; a < row.size() && row[a] < off[b].column; ++a)
+                *out++ = {row[a], rowWeights[a]};
+            *out++ = off[b];
         }
-        rows.start[i + 1] = rows.entries.size();
+        for (; a < row.size(); ++a)
+            *out++ = {row[a], rowWeights[a]};
+        rows.start[i + 1] = static_cast<std::size_t>(out - rows.entries.data());
     }
     return rows;
 }
@@ -123,7 +127,7 @@ std::vector<PairWeights::Addition> PairWeights::createdPairs(int nodeCount) cons
     for (int i = 0; i < nodeCount; ++i) {
         const auto first = byLow.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = byLow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
-        std::stable_sort(first, last, byHigh);
+        stableSortRow(first, last, byHigh);
         for (auto at = first; at != last;) {
             Addition pair{at->low, at->high, 0.0f};
             for (; at != last && at->high == pair.high; ++at)

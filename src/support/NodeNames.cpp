@@ -38,21 +38,46 @@ std::uint32_t NodeNames::hashOf(std::string_view name)
     return static_cast<std::uint32_t>(avalanche(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56)));
 }
 
-std::size_t NodeNames::slotOf(std::string_view name, std::uint32_t hash) const
+NodeNames::Key NodeNames::keyOf(std::string_view name)
+{
+    Key key{};
+    key.length = static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), 255));
+    std::memcpy(key.head, name.data(), std::min(name.size(), inlineBytes));
+    return key;
+}
+
+bool NodeNames::sameKey(const Key& a, const Key& b)
+{
+    return std::memcmp(&a, &b, sizeof(Key)) == 0;
+}
+
+// Equal keys mean equal names up to `inlineBytes` bytes: the length and
+// every byte are in the key, and the padding is zero in both.
+std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32_t hash) const
 {
     const std::size_t mask = slots.size() - 1;
+    const bool inKey = name.size() <= inlineBytes;
     for (std::size_t at = probeStart(hash);; at = (at + 1) & mask) {
         const Slot& slot = slots[at];
-        if (slot.id < 0 || (slot.hash == hash && names[static_cast<std::size_t>(slot.id)] == name))
+        if (slot.id < 0)
+            return at;
+        if (sameKey(slot.key, key) && (inKey || names[static_cast<std::size_t>(slot.id)] == name))
             return at;
     }
+}
+
+std::uint32_t NodeNames::hashOfSlot(const Slot& slot) const
+{
+    if (slot.key.length <= inlineBytes)
+        return hashOf(std::string_view(slot.key.head, slot.key.length));
+    return hashOf(names[static_cast<std::size_t>(slot.id)]);
 }
 
 int NodeNames::find(std::string_view name) const
 {
     if (names.empty())
         return -1;
-    return slots[slotOf(name, hashOf(name))].id;
+    return slots[slotOf(name, keyOf(name), hashOf(name))].id;
 }
 
 int NodeNames::add(std::string_view name)
@@ -62,13 +87,16 @@ int NodeNames::add(std::string_view name)
 
 int NodeNames::add(std::string_view name, std::uint32_t hash)
 {
-    // At most half the slots are taken, so a probe ends soon.
-    if ((names.size() + 1) * 2 > slots.size())
+    // At most three slots in four are taken: a probe still ends soon, as
+    // four slots share a cache line, and a table of a few million names
+    // grows once less often.
+    if ((names.size() + 1) * 4 > slots.size() * 3)
         rehash(slots.empty() ? 16 : slots.size() * 2);
-    Slot& slot = slots[slotOf(name, hash)];
+    const Key key = keyOf(name);
+    Slot& slot = slots[slotOf(name, key, hash)];
     if (slot.id >= 0)
         return slot.id;
-    slot = Slot{hash, static_cast<std::int32_t>(names.size())};
+    slot = Slot{static_cast<std::int32_t>(names.size()), key};
     names.emplace_back(name);
     return slot.id;
 }
@@ -82,7 +110,10 @@ void NodeNames::prefetch(const std::string_view* batch, std::size_t count, std::
     }
     if (slots.empty())
         return;
+    // Only a long name needs its stored name as well.
     for (std::size_t k = 0; k < count; ++k) {
+        if (batch[k].size() <= inlineBytes)
+            continue;
         const Slot& slot = slots[probeStart(hashes[k])];
         if (slot.id >= 0)
             __builtin_prefetch(&names[static_cast<std::size_t>(slot.id)]);
@@ -107,14 +138,14 @@ void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* i
         const std::size_t part = std::min(batchLimit, count - done);
         prefetch(batch + done, part, hashes);
         for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], hashes[k])].id;
+            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], keyOf(batch[done + k]), hashes[k])].id;
     }
 }
 
 void NodeNames::reserve(std::size_t count)
 {
     std::size_t slotCount = 16;
-    while (slotCount < count * 2)
+    while (slotCount * 3 < count * 4)
         slotCount *= 2;
     if (slotCount > slots.size())
         rehash(slotCount);
@@ -123,13 +154,13 @@ void NodeNames::reserve(std::size_t count)
 
 void NodeNames::rehash(std::size_t slotCount)
 {
-    HugeVector<Slot> old(slotCount, Slot{0, -1});
+    HugeVector<Slot> old(slotCount, Slot{-1, Key{}});
     old.swap(slots);
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.id < 0)
             continue;
-        std::size_t at = probeStart(slot.hash);
+        std::size_t at = probeStart(hashOfSlot(slot));
         while (slots[at].id >= 0)
             at = (at + 1) & mask;
         slots[at] = slot;

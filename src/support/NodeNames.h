@@ -8,10 +8,14 @@
 #include "HugeVector.h"
 
 // The names of a network's nodes: the name of each index, in index order,
-// and a hashed index from name to index (open addressing, linear probing,
-// each slot holding an index and its name's hash). Names are compared byte
-// for byte. Cost: O(length) expected per look-up or addition; memory, the
-// names plus 8 bytes per slot at one slot per 0.25 to 0.5 names.
+// and a hashed index from name to index (open addressing, linear probing).
+// A slot holds an index with its name's length and first bytes, so a name
+// of up to `inlineBytes` bytes is found or ruled out within its slot: one
+// random memory access per look-up rather than one for the slot and one for
+// the name. Longer names are told apart by those bytes first and then
+// compared in full. Cost: O(length) expected per look-up or addition;
+// memory, the names plus 16 bytes per slot at one slot per 0.375 to 0.75
+// names.
 class NodeNames {
 public:
     // The index of `name`, which gets the next index when it is new.
@@ -37,16 +41,28 @@ public:
 private:
     static constexpr std::size_t batchLimit = 64;
 
-    struct Slot {
-        std::uint32_t hash;
-        std::int32_t id;  // -1 for an empty slot
+    static constexpr std::size_t inlineBytes = 11;
+
+    // The part of a slot that a name alone determines.
+    struct Key {
+        std::uint8_t length;  // the name's length, 255 for longer ones
+        char head[inlineBytes];  // its first bytes, zero-padded
     };
+    struct Slot {
+        std::int32_t id;  // -1 for an empty slot
+        Key key;
+    };
+    static_assert(sizeof(Slot) == 16, "four slots to a cache line");
 
     static std::uint32_t hashOf(std::string_view name);
+    static Key keyOf(std::string_view name);
+    static bool sameKey(const Key& a, const Key& b);
     std::size_t probeStart(std::uint32_t hash) const { return hash & (slots.size() - 1); }
     // The slot holding `name`, or the empty slot where it would go.
-    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+    std::size_t slotOf(std::string_view name, const Key& key, std::uint32_t hash) const;
     int add(std::string_view name, std::uint32_t hash);
+    // The hash of the name a taken slot holds.
+    std::uint32_t hashOfSlot(const Slot& slot) const;
     // Hashes the batch into `hashes` and starts fetching the slots and the
     // names they hold.
     void prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const;

@@ -31,14 +31,17 @@ TEST(NodeNamesTest, IndicesFollowFirstAddition)
 }
 
 // Names that differ only in length, in zero bytes or in their last byte
-// must stay apart however they hash.
+// must stay apart however they hash, on either side of the length held in
+// a slot and of the longest length it records exactly.
 TEST(NodeNamesTest, KeepsNearlyEqualNamesApart)
 {
     NodeNames names;
     const std::string zero(1, '\0');
     const std::string cases[] = {"x", "x" + zero, "x" + zero + zero, zero, zero + zero, "12345678",
                                  "12345678" + zero, "123456789", "123456780", std::string(64, 'q'),
-                                 std::string(65, 'q')};
+                                 std::string(65, 'q'), "", std::string(11, '\0'), "12345678901",
+                                 "12345678901" + zero, "123456789012", "123456789013", "023456789012",
+                                 std::string(255, 'q'), std::string(256, 'q'), std::string(300, 'q')};
     for (int k = 0; k < static_cast<int>(std::size(cases)); ++k)
         EXPECT_EQ(names.add(cases[k]), k);
     for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {

@@ -16,12 +16,44 @@ std::uint64_t avalanche(std::uint64_t value)
     return value;
 }
 
+// The `count` bytes at `at` (at most 8) as the low bytes of a word, the
+// others zero, read without touching a byte outside them: two overlapping
+// loads rather than a copy of variable length.
+std::uint64_t lowBytes(const char* at, std::size_t count)
+{
+    if (count >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, at, 4);
+        std::memcpy(&last, at + count - 4, 4);
+        return first | static_cast<std::uint64_t>(last) << (8 * (count - 4));
+    }
+    if (count == 0)
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    return bytes[0] | static_cast<std::uint64_t>(bytes[count / 2]) << (8 * (count / 2)) |
+           static_cast<std::uint64_t>(bytes[count - 1]) << (8 * (count - 1));
+}
+
 }  // namespace
+
+NodeNames::Key NodeNames::keyOf(std::string_view name)
+{
+    const std::size_t size = name.size();
+    const std::uint64_t head = lowBytes(name.data(), std::min<std::size_t>(size, 8));
+    const std::uint64_t middle = size > 8 ? lowBytes(name.data() + 8, std::min(size, inlineBytes) - 8) : 0;
+    const std::uint32_t length = static_cast<std::uint32_t>(std::min<std::size_t>(size, 255));
+    return Key{head, static_cast<std::uint32_t>(middle) | length << 24};
+}
+
+std::uint32_t NodeNames::hashOfKey(const Key& key)
+{
+    return static_cast<std::uint32_t>(avalanche(key.head * 0x9E3779B97F4A7C15ULL ^ key.rest));
+}
 
 // Eight bytes at a time, each word folded in by a multiply, and the length
 // last so that names padded with zero bytes differ. The table takes the low
 // bits of the result, so the whole state is avalanched into them.
-std::uint32_t NodeNames::hashOf(std::string_view name)
+std::uint32_t NodeNames::hashOfLong(std::string_view name)
 {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL;
     const char* at = name.data();
@@ -32,27 +64,17 @@ std::uint32_t NodeNames::hashOf(std::string_view name)
         h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
         h ^= h >> 29;
     }
-    std::uint64_t tail = 0;
-    if (left > 0)
-        std::memcpy(&tail, at, left);
+    const std::uint64_t tail = lowBytes(at, left);
     return static_cast<std::uint32_t>(avalanche(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56)));
 }
 
-NodeNames::Key NodeNames::keyOf(std::string_view name)
+std::uint32_t NodeNames::hashOf(std::string_view name, const Key& key)
 {
-    Key key{};
-    key.length = static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), 255));
-    std::memcpy(key.head, name.data(), std::min(name.size(), inlineBytes));
-    return key;
-}
-
-bool NodeNames::sameKey(const Key& a, const Key& b)
-{
-    return std::memcmp(&a, &b, sizeof(Key)) == 0;
+    return name.size() <= inlineBytes ? hashOfKey(key) : hashOfLong(name);
 }
 
 // Equal keys mean equal names up to `inlineBytes` bytes: the length and
-// every byte are in the key, and the padding is zero in both.
+// every byte are in the key, and the missing bytes are zero in both.
 std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32_t hash) const
 {
     const std::size_t mask = slots.size() - 1;
@@ -61,50 +83,53 @@ std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32
         const Slot& slot = slots[at];
         if (slot.id < 0)
             return at;
-        if (sameKey(slot.key, key) && (inKey || names[static_cast<std::size_t>(slot.id)] == name))
+        if (slot.head == key.head && slot.rest == key.rest &&
+            (inKey || names[static_cast<std::size_t>(slot.id)] == name))
             return at;
     }
 }
 
 std::uint32_t NodeNames::hashOfSlot(const Slot& slot) const
 {
-    if (slot.key.length <= inlineBytes)
-        return hashOf(std::string_view(slot.key.head, slot.key.length));
-    return hashOf(names[static_cast<std::size_t>(slot.id)]);
+    if ((slot.rest >> 24) <= inlineBytes)
+        return hashOfKey(Key{slot.head, slot.rest});
+    return hashOfLong(names[static_cast<std::size_t>(slot.id)]);
 }
 
 int NodeNames::find(std::string_view name) const
 {
     if (names.empty())
         return -1;
-    return slots[slotOf(name, keyOf(name), hashOf(name))].id;
+    const Key key = keyOf(name);
+    return slots[slotOf(name, key, hashOf(name, key))].id;
 }
 
 int NodeNames::add(std::string_view name)
 {
-    return add(name, hashOf(name));
+    const Key key = keyOf(name);
+    return add(name, key, hashOf(name, key));
 }
 
-int NodeNames::add(std::string_view name, std::uint32_t hash)
+int NodeNames::add(std::string_view name, const Key& key, std::uint32_t hash)
 {
     // At most three slots in four are taken: a probe still ends soon, as
     // four slots share a cache line, and a table of a few million names
     // grows once less often.
     if ((names.size() + 1) * 4 > slots.size() * 3)
         rehash(slots.empty() ? 16 : slots.size() * 2);
-    const Key key = keyOf(name);
     Slot& slot = slots[slotOf(name, key, hash)];
     if (slot.id >= 0)
         return slot.id;
-    slot = Slot{static_cast<std::int32_t>(names.size()), key};
+    slot = Slot{key.head, key.rest, static_cast<std::int32_t>(names.size())};
     names.emplace_back(name);
     return slot.id;
 }
 
-void NodeNames::prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const
+void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const
 {
     for (std::size_t k = 0; k < count; ++k) {
-        hashes[k] = hashOf(batch[k]);
+        keys[k] = keyOf(batch[k]);
+        hashes[k] = hashOf(batch[k], keys[k]);
         if (!slots.empty())
             __builtin_prefetch(&slots[probeStart(hashes[k])]);
     }
@@ -122,23 +147,25 @@ void NodeNames::prefetch(const std::string_view* batch, std::size_t count, std::
 
 void NodeNames::addAll(const std::string_view* batch, std::size_t count, int* ids)
 {
+    Key keys[batchLimit];
     std::uint32_t hashes[batchLimit];
     for (std::size_t done = 0; done < count; done += batchLimit) {
         const std::size_t part = std::min(batchLimit, count - done);
-        prefetch(batch + done, part, hashes);
+        prefetch(batch + done, part, keys, hashes);
         for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = add(batch[done + k], hashes[k]);
+            ids[done + k] = add(batch[done + k], keys[k], hashes[k]);
     }
 }
 
 void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* ids) const
 {
+    Key keys[batchLimit];
     std::uint32_t hashes[batchLimit];
     for (std::size_t done = 0; done < count; done += batchLimit) {
         const std::size_t part = std::min(batchLimit, count - done);
-        prefetch(batch + done, part, hashes);
+        prefetch(batch + done, part, keys, hashes);
         for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], keyOf(batch[done + k]), hashes[k])].id;
+            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], keys[k], hashes[k])].id;
     }
 }
 
@@ -154,7 +181,7 @@ void NodeNames::reserve(std::size_t count)
 
 void NodeNames::rehash(std::size_t slotCount)
 {
-    HugeVector<Slot> old(slotCount, Slot{-1, Key{}});
+    HugeVector<Slot> old(slotCount, Slot{0, 0, -1});
     old.swap(slots);
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {

@@ -43,29 +43,35 @@ private:
 
     static constexpr std::size_t inlineBytes = 11;
 
-    // The part of a slot that a name alone determines.
+    // What a name alone puts in its slot: its first 8 bytes, then bytes 8
+    // to 10 in the low three bytes of `rest` and its length (255 for longer
+    // ones) in the top one; missing bytes are zero.
     struct Key {
-        std::uint8_t length;  // the name's length, 255 for longer ones
-        char head[inlineBytes];  // its first bytes, zero-padded
+        std::uint64_t head;
+        std::uint32_t rest;
     };
     struct Slot {
+        std::uint64_t head;
+        std::uint32_t rest;
         std::int32_t id;  // -1 for an empty slot
-        Key key;
     };
     static_assert(sizeof(Slot) == 16, "four slots to a cache line");
 
-    static std::uint32_t hashOf(std::string_view name);
     static Key keyOf(std::string_view name);
-    static bool sameKey(const Key& a, const Key& b);
+    // A name of up to `inlineBytes` bytes is hashed from its key alone, so
+    // that a slot can be rehashed without its name.
+    static std::uint32_t hashOf(std::string_view name, const Key& key);
+    static std::uint32_t hashOfKey(const Key& key);
+    static std::uint32_t hashOfLong(std::string_view name);
     std::size_t probeStart(std::uint32_t hash) const { return hash & (slots.size() - 1); }
     // The slot holding `name`, or the empty slot where it would go.
     std::size_t slotOf(std::string_view name, const Key& key, std::uint32_t hash) const;
-    int add(std::string_view name, std::uint32_t hash);
+    int add(std::string_view name, const Key& key, std::uint32_t hash);
     // The hash of the name a taken slot holds.
     std::uint32_t hashOfSlot(const Slot& slot) const;
-    // Hashes the batch into `hashes` and starts fetching the slots and the
-    // names they hold.
-    void prefetch(const std::string_view* batch, std::size_t count, std::uint32_t* hashes) const;
+    // Finds the keys and hashes of the batch and starts fetching their
+    // slots, and for long names the names those hold.
+    void prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const;
     void rehash(std::size_t slotCount);
 
     HugeVector<std::string> names;

@@ -50,6 +50,28 @@ TEST(NodeNamesTest, KeepsNearlyEqualNamesApart)
     }
 }
 
+// Every name of up to 13 bytes over a zero byte and one other: they differ
+// only in length and in where the zero bytes are, around the bytes that a
+// slot keeps of a name.
+TEST(NodeNamesTest, KeepsEveryShortZeroPatternApart)
+{
+    NodeNames names;
+    std::vector<std::string> all;
+    for (int length = 0; length <= 13; ++length)
+        for (int bits = 0; bits < (1 << length); ++bits) {
+            std::string name(static_cast<std::size_t>(length), '\0');
+            for (int k = 0; k < length; ++k)
+                if (bits >> k & 1)
+                    name[static_cast<std::size_t>(k)] = '\xff';
+            ASSERT_EQ(names.add(name), static_cast<int>(all.size()));
+            all.push_back(name);
+        }
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        ASSERT_EQ(names.find(all[k]), static_cast<int>(k));
+        ASSERT_EQ(names.add(all[k]), static_cast<int>(k));
+    }
+}
+
 // Many random names, repeats included, across several growths of the table,
 // checked against an ordered map filled the plain way.
 TEST(NodeNamesTest, MatchesOrderedMapOnRandomNames)

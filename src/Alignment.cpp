@@ -178,35 +178,68 @@ void Alignment::align(double lambda, double alpha)
 // One byte per g1 adjacency entry, in row order: whether the entry (u, v)
 // is conserved. The component search and the counts all read these, so
 // each entry's look-up in its partner row is done once: O(m1 log d2) time
-// for largest g2 degree d2, m1 bytes.
-std::vector<unsigned char> Alignment::conservedFlags() const
+// for largest g2 degree d2, m1 bytes. With `inducedEntries` the same pass
+// also counts the g2 entries between partners, from the row of each g1
+// node's partner, which is in hand already. A partner's row is the one
+// random access per node, so it is fetched a few nodes ahead, its offsets
+// before that, together with the partners of the entries to come.
+std::vector<unsigned char> Alignment::conservedFlags(int* inducedEntries) const
 {
     std::vector<unsigned char> flags(g1.neighbors.size() == 0 ? 0 : g1.neighbors.starts().back(), 0);
+    std::vector<char> isPartner;
+    if (inducedEntries) {
+        isPartner = partnerMarks();
+        *inducedEntries = 0;
+    }
+    constexpr int rowsAhead = 4, offsetsAhead = 8;
+    const int n1 = g1.nodeCount;
     std::size_t entry = 0;
-    for (int u = 0; u < g1.nodeCount; ++u) {
+    for (int u = 0; u < n1; ++u) {
+        if (u + offsetsAhead < n1 && mapping[u + offsetsAhead] != -1)
+            g2.neighbors.prefetch(static_cast<std::size_t>(mapping[u + offsetsAhead]));
+        if (u + rowsAhead < n1) {
+            if (mapping[u + rowsAhead] != -1)
+                g2.neighbors.prefetchRow(static_cast<std::size_t>(mapping[u + rowsAhead]));
+            for (const int v : g1.neighbors[u + rowsAhead])
+                __builtin_prefetch(&mapping[v]);
+        }
         const AdjacencyRows::Row row = g1.neighbors[u];
         if (mapping[u] != -1) {
             // The row of u's partner is found once for all of u's entries.
             const AdjacencyRows::Row partnerRow = g2.neighbors[mapping[u]];
             for (std::size_t k = 0; k < row.size(); ++k)
                 flags[entry + k] = isConservedEntry(partnerRow, row[k]);
+            if (inducedEntries)
+                for (const int w : partnerRow)
+                    *inducedEntries += isPartner[w];
         }
         entry += row.size();
     }
     return flags;
 }
 
-// The flags, the component search on them, then one pass over them for the
-// counts of all three other measures: O(n1 + m1 log d2) in all.
+std::vector<char> Alignment::partnerMarks() const
+{
+    std::vector<char> isPartner(g2.nodeCount, 0);
+    for (int partner : mapping)
+        if (partner != -1)
+            isPartner[partner] = 1;
+    return isPartner;
+}
+
+// The flags with the induced count, the component search on them, then one
+// pass over them for the counts of all three other measures: O(n1 + n2 +
+// m1 log d2 + m2) in all.
 void Alignment::evaluate()
 {
-    const std::vector<unsigned char> flags = conservedFlags();
+    int inducedEntries = 0;
+    const std::vector<unsigned char> flags = conservedFlags(&inducedEntries);
     cccv = componentsOf(flags);
     int inLargest = 0;
     const int conservedEntries = countConservedEntries(flags, largestComponent + 1, inLargest);
     ccce = g1.nodeCount == 0 ? 0 : inLargest / 2;
     ec = ecOf(conservedEntries);
-    s3 = s3Of(conservedEntries / 2);
+    s3 = s3Of(conservedEntries / 2, inducedEntries / 2);
 }
 
 bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
@@ -315,10 +348,7 @@ int Alignment::countConservedEdges() const
 
 int Alignment::countInducedEdges() const
 {
-    std::vector<char> isPartner(g2.nodeCount, 0);
-    for (int partner : mapping)
-        if (partner != -1)
-            isPartner[partner] = 1;
+    const std::vector<char> isPartner = partnerMarks();
     int inducedEntries = 0;
     for (int u = 0; u < g1.nodeCount; ++u) {
         if (mapping[u] == -1)
@@ -331,14 +361,14 @@ int Alignment::countInducedEdges() const
 
 float Alignment::getS3()
 {
-    return s3Of(countConservedEdges());
+    return s3Of(countConservedEdges(), countInducedEdges());
 }
 
-float Alignment::s3Of(int conserved)
+float Alignment::s3Of(int conserved, int induced)
 {
     const int m = std::min(g1.edgeCount, g2.edgeCount);
     conservedEdges = conserved;
-    const int induced = inducedEdges = countInducedEdges();
+    inducedEdges = induced;
     const float denominator = (static_cast<float>(m) + static_cast<float>(induced)) - static_cast<float>(conserved);
     if (denominator == 0)
         return 0;
@@ -383,7 +413,9 @@ void Alignment::outputEvaluation(std::string outputPrefix)
 }
 
 // The lines are gathered in a 1 MB buffer and written a buffer at a time,
-// with one flush at the close: the cost is one copy of each name.
+// with one flush at the close: the cost is one copy of each name. The
+// partners' names are read in no useful order, so each is fetched a few
+// lines ahead.
 void Alignment::outputAlignment(std::string outputPrefix)
 {
     const std::string path = outputPrefix + ".alignment";
@@ -392,7 +424,10 @@ void Alignment::outputAlignment(std::string outputPrefix)
     std::string buffer;
     buffer.reserve(bufferSize + 256);
     const std::string none;
+    constexpr int namesAhead = 8;
     for (int i = 0; i < g1.nodeCount; ++i) {
+        if (i + namesAhead < g1.nodeCount && g2.names.holds(mapping[i + namesAhead]))
+            __builtin_prefetch(&g2.nameOf(mapping[i + namesAhead]));
         const std::string& own = g1.nameOf(i);
         const std::string& partner = g2.names.holds(mapping[i]) ? g2.nameOf(mapping[i]) : none;
         buffer.append(swapped ? partner : own).append(1, ' ').append(swapped ? own : partner).append(1, '\n');

@@ -59,12 +59,16 @@ private:
     void setSimilarityRows(const std::vector<ListedScore>& listed, float maximum);
     // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
-    std::vector<unsigned char> conservedFlags() const;
+    // With `inducedEntries`, also counts the g2 neighbour entries whose two
+    // ends are both partners, as countInducedEdges does before halving.
+    std::vector<unsigned char> conservedFlags(int* inducedEntries = nullptr) const;
+    // One byte per g2 node: whether some g1 node has it as partner.
+    std::vector<char> partnerMarks() const;
     // The component search on the flags; returns the largest size.
     int componentsOf(const std::vector<unsigned char>& flags);
     int countConservedEntries() const;
     int countConservedEntries(const std::vector<unsigned char>& flags, int label, int& inLabel) const;
     float ecOf(int conservedEntries) const;
     // Also keeps the two counts behind it.
-    float s3Of(int conserved);
+    float s3Of(int conserved, int induced);
 };

@@ -63,43 +63,39 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     rows.start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
     if (!state)
         return rows;
-    // The created pairs first, each in both of its rows. Taken in order of
-    // low end, then high end, row r gets its lower columns in ascending
-    // order before the higher ones: every row comes out sorted.
+    // A logged addition makes at most one created pair, which is in two rows.
+    rows.entries.reserve(state->onEdges.size() + 2 * state->offEdges.size());
+    forEachByColumn(nodeCount, [&rows](int i, const Entry& entry) {
+        rows.entries.push_back(entry);
+        rows.start[static_cast<std::size_t>(i) + 1] = rows.entries.size();
+    });
+    // Rows without weights end where the row before them ends.
+    for (int i = 0; i < nodeCount; ++i)
+        rows.start[i + 1] = std::max(rows.start[i + 1], rows.start[i]);
+    return rows;
+}
+
+PairWeights::Rows PairWeights::createdRows(int nodeCount) const
+{
+    // Each created pair in both of its rows. Taken in order of low end, then
+    // high end, row r gets its lower columns in ascending order before the
+    // higher ones: every row comes out sorted.
     const std::vector<Addition> created = createdPairs(nodeCount);
-    std::vector<std::size_t> offStart(static_cast<std::size_t>(nodeCount) + 1, 0);
+    Rows rows;
+    rows.start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Addition& pair : created) {
-        ++offStart[static_cast<std::size_t>(pair.low) + 1];
+        ++rows.start[static_cast<std::size_t>(pair.low) + 1];
         if (pair.low != pair.high)
-            ++offStart[static_cast<std::size_t>(pair.high) + 1];
+            ++rows.start[static_cast<std::size_t>(pair.high) + 1];
     }
     for (int i = 0; i < nodeCount; ++i)
-        offStart[i + 1] += offStart[i];
-    std::vector<Entry> off(offStart[nodeCount]);
-    {
-        std::vector<std::size_t> next(offStart.begin(), offStart.end() - 1);
-        for (const Addition& pair : created) {
-            off[next[pair.low]++] = {pair.high, pair.amount};
-            if (pair.low != pair.high)
-                off[next[pair.high]++] = {pair.low, pair.amount};
-        }
-    }
-    // Then each row merged with its edges, which are in column order already.
-    rows.entries.resize(state->onEdges.size() + off.size());
-    Entry* out = rows.entries.data();
-    const float* const edgeWeights = state->onEdges.data();
-    for (int i = 0; i < nodeCount; ++i) {
-        const AdjacencyRows::Row row = state->neighbors[i];
-        const float* const rowWeights = edgeWeights + startOf(i);
-        std::size_t a = 0;
-        for (std::size_t b = offStart[i]; b < offStart[i + 1]; ++b) {
-            for (; a < row.size() && row[a] < off[b].column; ++a)
-                *out++ = {row[a], rowWeights[a]};
-            *out++ = off[b];
-        }
-        for (; a < row.size(); ++a)
-            *out++ = {row[a], rowWeights[a]};
-        rows.start[i + 1] = static_cast<std::size_t>(out - rows.entries.data());
+        rows.start[i + 1] += rows.start[i];
+    rows.entries.resize(rows.start[nodeCount]);
+    std::vector<std::size_t> next(rows.start.begin(), rows.start.end() - 1);
+    for (const Addition& pair : created) {
+        rows.entries[next[pair.low]++] = {pair.high, pair.amount};
+        if (pair.low != pair.high)
+            rows.entries[next[pair.high]++] = {pair.low, pair.amount};
     }
     return rows;
 }

@@ -48,6 +48,11 @@ public:
     };
     // O(n + m + a log a) for m adjacency entries and a logged additions.
     Rows rowsByColumn(int nodeCount) const;
+    // Calls visit(i, entry) for the same weights in the same order, row by
+    // row from row 0, without copying the rows: the same time, and memory
+    // for the created pairs only.
+    template <typename Visit>
+    void forEachByColumn(int nodeCount, Visit visit) const;
 
 private:
     // One addition to a created pair, its ends in ascending order.
@@ -64,9 +69,34 @@ private:
 
     // The created pairs with their sums, ordered by low end, then high end.
     std::vector<Addition> createdPairs(int nodeCount) const;
+    // Each node's created pairs as weights by column, rows sorted.
+    Rows createdRows(int nodeCount) const;
     // Where row i's weights begin in onEdges.
     std::size_t startOf(int i) const { return state->neighbors.starts()[i]; }
     // The place of j in i's row, or -1 when they are not neighbours.
     std::ptrdiff_t placeOf(int i, int j) const;
     std::shared_ptr<State> state;
 };
+
+template <typename Visit>
+void PairWeights::forEachByColumn(int nodeCount, Visit visit) const
+{
+    if (!state)
+        return;
+    const Rows created = createdRows(nodeCount);
+    const float* const edgeWeights = state->onEdges.data();
+    // Each row's edges, in column order already, merged with its created pairs.
+    for (int i = 0; i < nodeCount; ++i) {
+        const AdjacencyRows::Row row = state->neighbors[i];
+        const float* const rowWeights = edgeWeights + startOf(i);
+        std::size_t a = 0;
+        for (std::size_t b = created.start[i]; b < created.start[i + 1]; ++b) {
+            const Entry& pair = created.entries[b];
+            for (; a < row.size() && row[a] < pair.column; ++a)
+                visit(i, Entry{row[a], rowWeights[a]});
+            visit(i, pair);
+        }
+        for (; a < row.size(); ++a)
+            visit(i, Entry{row[a], rowWeights[a]});
+    }
+}

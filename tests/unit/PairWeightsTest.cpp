@@ -61,6 +61,17 @@ TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
         }
 
         const PairWeights::Rows byColumn = weights.rowsByColumn(nodes);
+        // The walk without a copy visits the same entries in the same order.
+        std::size_t visited = 0;
+        weights.forEachByColumn(nodes, [&](int i, const PairWeights::Entry& entry) {
+            ASSERT_LT(visited, byColumn.entries.size());
+            EXPECT_GE(visited, byColumn.start[i]);
+            EXPECT_LT(visited, byColumn.start[i + 1]);
+            EXPECT_EQ(entry.column, byColumn.entries[visited].column);
+            EXPECT_EQ(entry.weight, byColumn.entries[visited].weight);
+            ++visited;
+        });
+        EXPECT_EQ(visited, byColumn.entries.size());
         for (int i = 0; i < nodes; ++i) {
             std::vector<PairWeights::Entry> expected;
             for (int j = 0; j < nodes; ++j) {

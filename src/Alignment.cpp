@@ -169,9 +169,17 @@ void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float 
     similarity.assign(std::move(rowStart), std::move(byRow));
 }
 
+// The greedy takes nothing from the skeleton but the importances it
+// computes on construction, so this alignment's share of the skeleton state
+// (the pair weights above all) is let go before the long loop: a network
+// that only the alignment holds frees it there, some 20 bytes per edge
+// of a sparse network.
 void Alignment::align(double lambda, double alpha)
 {
-    mapping = GreedyAligner(g1, g2, similarity, lambda, alpha).run();
+    GreedyAligner aligner(g1, g2, similarity, lambda, alpha);
+    g1.releaseSkeletonState();
+    g2.releaseSkeletonState();
+    mapping = aligner.run();
     evaluate();
 }
 

@@ -30,6 +30,9 @@ public:
 
     // Throws std::runtime_error when the file cannot be opened.
     void readblast(std::string path);
+    // Runs the greedy aligner and scores its mapping. It spends the
+    // networks' skeleton state, which these copies then no longer hold, so
+    // it runs once per alignment.
     void align(double lambda, double alpha);
 
     void evaluate();

@@ -103,6 +103,14 @@ void Network::allocateSkeletonState()
     edgeWeight.allocate(neighbors);
 }
 
+void Network::releaseSkeletonState()
+{
+    nodeWeight = SharedArray<float>();
+    remainingDegree = SharedArray<int>();
+    removed = SharedArray<int>();
+    edgeWeight = PairWeights();
+}
+
 void Network::skeletonInitialValue()
 {
     for (int i = 0; i < nodeCount; ++i)

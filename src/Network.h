@@ -52,6 +52,9 @@ public:
     // otherwise.
     const std::string& nameOf(int id) const;
     void allocateSkeletonState();
+    // Lets go of this copy's share of the node and pair weights and the
+    // removal state; other copies keep theirs.
+    void releaseSkeletonState();
     void skeletonInitialValue();
 
     void makeSkeleton(int degreeLimit);

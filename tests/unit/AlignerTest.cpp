@@ -109,6 +109,14 @@ TEST_F(AlignerTest, ImportanceSumsWholeRowOfPairWeights)
     Alignment a(square, weighted("p\tq\nr\ts\n", {1, 0, 0, 0}));
     run(a, 0.1, 1.0);
     EXPECT_EQ(a.mapping, (std::vector<int>{1, 0, 2, 3}));
+
+    // The alignment let go of its share of the skeleton state once the
+    // importances were taken; the caller's copy keeps the weights.
+    EXPECT_EQ(a.g1.nodeWeight.size(), 0u);
+    EXPECT_EQ(a.g1.edgeWeight.at(1, 3), 0.0f);
+    EXPECT_EQ(weightOf(square, 1, 3), 4.0f);
+    EXPECT_EQ(a.g1.nodeCount, 4);
+    EXPECT_EQ(a.g1.neighbors[1].size(), 2u);
 }
 
 // g1 is a triangle, so no degree-one pairing; after the first seed (0 with

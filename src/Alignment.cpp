@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "BucketOffsets.h"
 #include "GreedyAligner.h"
 #include "InputFile.h"
 #include "LineBlocks.h"
@@ -134,25 +135,23 @@ void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float 
 {
     std::vector<std::size_t> start(static_cast<std::size_t>(g1.nodeCount) + 1, 0);
     for (const ListedScore& entry : listed)
-        ++start[static_cast<std::size_t>(entry.row) + 1];
-    for (int i = 0; i < g1.nodeCount; ++i)
-        start[i + 1] += start[i];
+        ++start[static_cast<std::size_t>(entry.row)];
+    endsFromCounts(start);
     std::vector<SparseSimilarity::Entry> byRow(listed.size());
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const ListedScore& entry : listed)
-            byRow[next[entry.row]++] = {entry.column, entry.score};
-    }
+    for (auto entry = listed.rbegin(); entry != listed.rend(); ++entry)
+        byRow[--start[static_cast<std::size_t>(entry->row)]] = {entry->column, entry->score};
     const auto byColumn = [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) {
         return a.column < b.column;
     };
     // Each row is compacted in place: the kept entries of a row never run
-    // ahead of its unread ones, and rows before it are done.
-    std::vector<std::size_t> rowStart(start.size(), 0);
+    // ahead of its unread ones, and rows before it are done. The offsets
+    // become those of the kept entries as the rows are done.
     std::size_t kept = 0;
+    std::size_t unread = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
-        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[i]);
-        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+        const std::size_t rowEnd = start[i + 1];
+        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(unread);
+        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(rowEnd);
         stableSortRow(first, last, byColumn);
         for (auto at = first; at != last; ++at) {
             if (at + 1 != last && (at + 1)->column == at->column)
@@ -162,11 +161,12 @@ void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float 
             if (normalised != 0)
                 byRow[kept++] = {at->column, normalised};
         }
-        rowStart[i + 1] = kept;
+        start[i + 1] = kept;
+        unread = rowEnd;
     }
     byRow.resize(kept);
     byRow.shrink_to_fit();
-    similarity.assign(std::move(rowStart), std::move(byRow));
+    similarity.assign(std::move(start), std::move(byRow));
 }
 
 // The greedy takes nothing from the skeleton but the importances it

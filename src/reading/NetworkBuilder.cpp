@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "BucketOffsets.h"
 #include "Network.h"
 
 void NetworkBuilder::build(Network& network)
@@ -12,18 +13,14 @@ void NetworkBuilder::build(Network& network)
     // sort within each group.
     HugeVector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Edge& e : edges) {
-        ++start[static_cast<std::size_t>(e.u) + 1];
-        ++start[static_cast<std::size_t>(e.v) + 1];
+        ++start[static_cast<std::size_t>(e.u)];
+        ++start[static_cast<std::size_t>(e.v)];
     }
-    for (int i = 0; i < nodeCount; ++i)
-        start[i + 1] += start[i];
+    endsFromCounts(start);
     HugeVector<int> ends(start[nodeCount]);
-    {
-        HugeVector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const Edge& e : edges) {
-            ends[next[e.u]++] = e.v;
-            ends[next[e.v]++] = e.u;
-        }
+    for (const Edge& e : edges) {
+        ends[--start[e.u]] = e.v;
+        ends[--start[e.v]] = e.u;
     }
     std::vector<Edge>().swap(edges);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BucketOffsets.h"
 #include "RowSort.h"
 
 void PairWeights::allocate(const AdjacencyRows& neighbors)
@@ -84,18 +85,16 @@ PairWeights::Rows PairWeights::createdRows(int nodeCount) const
     Rows rows;
     rows.start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Addition& pair : created) {
-        ++rows.start[static_cast<std::size_t>(pair.low) + 1];
+        ++rows.start[static_cast<std::size_t>(pair.low)];
         if (pair.low != pair.high)
-            ++rows.start[static_cast<std::size_t>(pair.high) + 1];
+            ++rows.start[static_cast<std::size_t>(pair.high)];
     }
-    for (int i = 0; i < nodeCount; ++i)
-        rows.start[i + 1] += rows.start[i];
+    endsFromCounts(rows.start);
     rows.entries.resize(rows.start[nodeCount]);
-    std::vector<std::size_t> next(rows.start.begin(), rows.start.end() - 1);
-    for (const Addition& pair : created) {
-        rows.entries[next[pair.low]++] = {pair.high, pair.amount};
-        if (pair.low != pair.high)
-            rows.entries[next[pair.high]++] = {pair.low, pair.amount};
+    for (auto pair = created.rbegin(); pair != created.rend(); ++pair) {
+        if (pair->low != pair->high)
+            rows.entries[--rows.start[static_cast<std::size_t>(pair->high)]] = {pair->low, pair->amount};
+        rows.entries[--rows.start[static_cast<std::size_t>(pair->low)]] = {pair->high, pair->amount};
     }
     return rows;
 }
@@ -107,15 +106,11 @@ std::vector<PairWeights::Addition> PairWeights::createdPairs(int nodeCount) cons
     const std::vector<Addition>& log = state->offEdges;
     std::vector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const Addition& addition : log)
-        ++start[static_cast<std::size_t>(addition.low) + 1];
-    for (int i = 0; i < nodeCount; ++i)
-        start[i + 1] += start[i];
+        ++start[static_cast<std::size_t>(addition.low)];
+    endsFromCounts(start);
     std::vector<Addition> byLow(log.size());
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const Addition& addition : log)
-            byLow[next[addition.low]++] = addition;
-    }
+    for (auto at = log.rbegin(); at != log.rend(); ++at)
+        byLow[--start[static_cast<std::size_t>(at->low)]] = *at;
     // Within a row, a stable sort by high end, then each pair's additions
     // summed in their order from 0, as a running total would have them.
     const auto byHigh = [](const Addition& a, const Addition& b) { return a.high < b.high; };

@@ -84,7 +84,7 @@ std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32
         if (slot.id < 0)
             return at;
         if (slot.head == key.head && slot.rest == key.rest &&
-            (inKey || names[static_cast<std::size_t>(slot.id)] == name))
+            (inKey || nameOf(slot.id) == name))
             return at;
     }
 }
@@ -93,12 +93,12 @@ std::uint32_t NodeNames::hashOfSlot(const Slot& slot) const
 {
     if ((slot.rest >> 24) <= inlineBytes)
         return hashOfKey(Key{slot.head, slot.rest});
-    return hashOfLong(names[static_cast<std::size_t>(slot.id)]);
+    return hashOfLong(nameOf(slot.id));
 }
 
 int NodeNames::find(std::string_view name) const
 {
-    if (names.empty())
+    if (empty())
         return -1;
     const Key key = keyOf(name);
     return slots[slotOf(name, key, hashOf(name, key))].id;
@@ -115,14 +115,31 @@ int NodeNames::add(std::string_view name, const Key& key, std::uint32_t hash)
     // At most three slots in four are taken: a probe still ends soon, as
     // four slots share a cache line, and a table of a few million names
     // grows once less often.
-    if ((names.size() + 1) * 4 > slots.size() * 3)
+    if ((count + 1) * 4 > slots.size() * 3)
         rehash(slots.empty() ? 16 : slots.size() * 2);
     Slot& slot = slots[slotOf(name, key, hash)];
     if (slot.id >= 0)
         return slot.id;
-    slot = Slot{key.head, key.rest, static_cast<std::int32_t>(names.size())};
-    names.emplace_back(name);
+    slot = Slot{key.head, key.rest, static_cast<std::int32_t>(count)};
+    append(name);
     return slot.id;
+}
+
+void NodeNames::append(std::string_view name)
+{
+    if (count >> blockBits == blocks.size()) {
+        blocks.emplace_back();
+        if (count > 0)
+            blocks.back().reserve(blockSize);
+    }
+    blocks.back().emplace_back(name);
+    ++count;
+}
+
+void NodeNames::shrinkToFit()
+{
+    if (blocks.size() == 1)
+        blocks.front().shrink_to_fit();
 }
 
 void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const
@@ -141,7 +158,7 @@ void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* 
             continue;
         const Slot& slot = slots[probeStart(hashes[k])];
         if (slot.id >= 0)
-            __builtin_prefetch(&names[static_cast<std::size_t>(slot.id)]);
+            __builtin_prefetch(&nameOf(slot.id));
     }
 }
 
@@ -165,18 +182,21 @@ void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* i
         const std::size_t part = std::min(batchLimit, count - done);
         prefetch(batch + done, part, keys, hashes);
         for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = names.empty() ? -1 : slots[slotOf(batch[done + k], keys[k], hashes[k])].id;
+            ids[done + k] = empty() ? -1 : slots[slotOf(batch[done + k], keys[k], hashes[k])].id;
     }
 }
 
-void NodeNames::reserve(std::size_t count)
+void NodeNames::reserve(std::size_t expected)
 {
     std::size_t slotCount = 16;
-    while (slotCount * 3 < count * 4)
+    while (slotCount * 3 < expected * 4)
         slotCount *= 2;
     if (slotCount > slots.size())
         rehash(slotCount);
-    names.reserve(count);
+    if (blocks.empty()) {
+        blocks.emplace_back();
+        blocks.front().reserve(std::min(expected, blockSize));
+    }
 }
 
 void NodeNames::rehash(std::size_t slotCount)

@@ -28,18 +28,28 @@ public:
     void addAll(const std::string_view* batch, std::size_t count, int* ids);
     void findAll(const std::string_view* batch, std::size_t count, int* ids) const;
 
-    const std::string& nameOf(int id) const { return names[static_cast<std::size_t>(id)]; }
-    bool holds(int id) const { return id >= 0 && static_cast<std::size_t>(id) < names.size(); }
-    int size() const { return static_cast<int>(names.size()); }
-    bool empty() const { return names.empty(); }
+    const std::string& nameOf(int id) const
+    {
+        const auto at = static_cast<std::size_t>(id);
+        return blocks[at >> blockBits][at & (blockSize - 1)];
+    }
+    bool holds(int id) const { return id >= 0 && static_cast<std::size_t>(id) < count; }
+    int size() const { return static_cast<int>(count); }
+    bool empty() const { return count == 0; }
 
     // Makes room for `count` names without rehashing.
-    void reserve(std::size_t count);
+    void reserve(std::size_t expected);
     // Gives back the room that growing left unused.
-    void shrinkToFit() { names.shrink_to_fit(); }
+    void shrinkToFit();
 
 private:
     static constexpr std::size_t batchLimit = 64;
+    // The names sit in blocks of `blockSize` that never move, 2 MB each:
+    // growing copies no name and leaves no outgrown buffer behind that was
+    // paged in for nothing. Only the first block grows by doubling, so that
+    // a small network takes no more than its names.
+    static constexpr std::size_t blockBits = 16;
+    static constexpr std::size_t blockSize = std::size_t(1) << blockBits;
 
     static constexpr std::size_t inlineBytes = 11;
 
@@ -74,6 +84,9 @@ private:
     void prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const;
     void rehash(std::size_t slotCount);
 
-    HugeVector<std::string> names;
+    void append(std::string_view name);
+
+    std::vector<HugeVector<std::string>> blocks;
+    std::size_t count = 0;
     HugeVector<Slot> slots;
 };

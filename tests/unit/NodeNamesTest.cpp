@@ -72,6 +72,28 @@ TEST(NodeNamesTest, KeepsEveryShortZeroPatternApart)
     }
 }
 
+// Enough names for several blocks of stored names and several growths of
+// the table, short and long ones mixed; every index keeps its name and a
+// copy of the whole table finds the same.
+TEST(NodeNamesTest, KeepsIndicesAcrossBlocksAndCopies)
+{
+    NodeNames names;
+    const auto nameAt = [](int k) { return (k % 3 == 0 ? "a-much-longer-protein-name-" : "n") + std::to_string(k); };
+    const int total = 200000;
+    for (int k = 0; k < total; ++k)
+        ASSERT_EQ(names.add(nameAt(k)), k);
+    names.shrinkToFit();
+    const NodeNames copy = names;
+    ASSERT_EQ(copy.size(), total);
+    for (int k = 0; k < total; k += 7) {
+        ASSERT_EQ(names.nameOf(k), nameAt(k));
+        ASSERT_EQ(copy.find(nameAt(k)), k);
+        ASSERT_EQ(names.add(nameAt(k)), k);
+    }
+    EXPECT_TRUE(names.holds(total - 1));
+    EXPECT_FALSE(names.holds(total));
+}
+
 // Many random names, repeats included, across several growths of the table,
 // checked against an ordered map filled the plain way.
 TEST(NodeNamesTest, MatchesOrderedMapOnRandomNames)

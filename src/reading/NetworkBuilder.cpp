@@ -6,23 +6,32 @@
 #include "BucketOffsets.h"
 #include "Network.h"
 
+void NetworkBuilder::startEdgeBlock()
+{
+    edges.emplace_back();
+    if (edges.size() > 1)
+        edges.back().reserve(edgeBlockSize);
+}
+
 void NetworkBuilder::build(Network& network)
 {
     const int nodeCount = names.size();
     // Every edge end once, grouped by node: a counting sort by node, then a
     // sort within each group.
     HugeVector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
-    for (const Edge& e : edges) {
-        ++start[static_cast<std::size_t>(e.u)];
-        ++start[static_cast<std::size_t>(e.v)];
-    }
+    for (const HugeVector<Edge>& block : edges)
+        for (const Edge& e : block) {
+            ++start[static_cast<std::size_t>(e.u)];
+            ++start[static_cast<std::size_t>(e.v)];
+        }
     endsFromCounts(start);
     HugeVector<int> ends(start[nodeCount]);
-    for (const Edge& e : edges) {
-        ends[--start[e.u]] = e.v;
-        ends[--start[e.v]] = e.u;
-    }
-    std::vector<Edge>().swap(edges);
+    for (const HugeVector<Edge>& block : edges)
+        for (const Edge& e : block) {
+            ends[--start[e.u]] = e.v;
+            ends[--start[e.v]] = e.u;
+        }
+    std::vector<HugeVector<Edge>>().swap(edges);
 
     names.shrinkToFit();
     network.names = std::move(names);

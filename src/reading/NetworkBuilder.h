@@ -22,7 +22,12 @@ public:
     void addNames(const std::string_view* batch, std::size_t count, int* ids) { names.addAll(batch, count, ids); }
     int nodeCount() const { return names.size(); }
     // Both ends must be indices already given out.
-    void addEdge(int u, int v) { edges.push_back({u, v}); }
+    void addEdge(int u, int v)
+    {
+        if (edges.empty() || edges.back().size() == edgeBlockSize)
+            startEdgeBlock();
+        edges.back().push_back({u, v});
+    }
 
     // Fills the names, `neighbors`, `degree`, `nodeCount` and `edgeCount` of
     // `network`; the builder is left empty.
@@ -34,6 +39,13 @@ private:
         int v;
     };
 
+    // The edges sit in blocks of `edgeBlockSize` (2 MB) that never move, so
+    // that growing copies none and pages in no outgrown buffer; only the
+    // first block grows by doubling, so a small network takes no more than
+    // its edges.
+    static constexpr std::size_t edgeBlockSize = std::size_t(1) << 18;
+    void startEdgeBlock();
+
     NodeNames names;
-    std::vector<Edge> edges;
+    std::vector<HugeVector<Edge>> edges;
 };

@@ -202,6 +202,28 @@ TEST_F(NetworkReaderTest, LinesAcrossReadBlocks)
     expectMatchesModel(readNetwork(dir, text), list);
 }
 
+// More edges and names than one block of the reader's storage holds for
+// each, so both spill into further blocks: a ring listed once each way.
+TEST_F(NetworkReaderTest, LargeRingAcrossStorageBlocks)
+{
+    const int n = 140000;
+    std::string text;
+    for (int k = 0; k < n; ++k)
+        text += "v" + std::to_string(k) + "\tv" + std::to_string((k + 1) % n) + "\n";
+    for (int k = 0; k < n; ++k)
+        text += "v" + std::to_string((k + 1) % n) + "\tv" + std::to_string(k) + "\n";
+    const Network net = readNetwork(dir, text);
+    ASSERT_EQ(net.nodeCount, n);
+    EXPECT_EQ(net.edgeCount, n);
+    for (int k = 0; k < n; ++k) {
+        const int low = std::min((k + n - 1) % n, (k + 1) % n), high = std::max((k + n - 1) % n, (k + 1) % n);
+        ASSERT_EQ(rowOf(net, k), (std::vector<int>{low, high})) << k;
+        ASSERT_EQ(net.nameOf(k), "v" + std::to_string(k));
+        ASSERT_EQ(net.findNode("v" + std::to_string(k)), k);
+    }
+    expectWellFormed(net);
+}
+
 TEST_F(NetworkReaderTest, GetNameReturnsBytesOrEmpty)
 {
     const std::string odd = std::string("n\xff\x80 a\rb") + '\x01';

@@ -37,7 +37,7 @@ public:
     int size() const { return static_cast<int>(count); }
     bool empty() const { return count == 0; }
 
-    // Makes room for `count` names without rehashing.
+    // Makes room for `expected` names without rehashing.
     void reserve(std::size_t expected);
     // Gives back the room that growing left unused.
     void shrinkToFit();

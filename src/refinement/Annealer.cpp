@@ -41,6 +41,11 @@ constexpr int calibrationSamples = 4000;
 // quality bench.
 constexpr int conservedEdgeRedraws = 2;
 constexpr double redrawsFromConservedShare = 0.6;
+// A near candidate that is not also a g2 neighbour of the partner of a
+// second drawn neighbour is drawn again up to so many times, see
+// candidateNear. Measured on the real pairs in the quality bench: 3 and 4
+// do best, ahead of 1, 2, 6 and 8.
+constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
 constexpr double epochsPerBudget = 6;
@@ -176,7 +181,7 @@ private:
             int x;
             drawNodeNearBrokenEdge(u, x);
             if (x >= 0)
-                target = neighbourOfPartner(x);
+                target = candidateNear(u, x);
         } else {
             u = drawNode();
             if (draw < nearShare + similarShare && !problem.similarity.empty()) {
@@ -223,6 +228,30 @@ private:
     {
         const double entries = static_cast<double>(problem.g1.neighbour.size());
         return static_cast<double>(state.counts().conservedEntries) >= redrawsFromConservedShare * entries;
+    }
+
+    // A g2 neighbour of the partner of u's neighbour x, preferably one that
+    // is also a neighbour of the partner of a second neighbour of u: such a
+    // candidate conserves two of u's edges at once instead of one, so far
+    // fewer of the near proposals are certain rejections, on every pair
+    // measured, at the cost of a few adjacency tests. The draws stop at the
+    // first such candidate and keep the last one drawn otherwise, so u still
+    // reaches every neighbour of x's partner. Cost: up to
+    // commonNeighbourRedraws + 1 adjacency tests and random draws.
+    int candidateNear(int u, int x)
+    {
+        int target = neighbourOfPartner(x);
+        const int degree = problem.g1.degree(u);
+        if (target < 0 || degree < 2)
+            return target;
+        const int second = problem.g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
+        if (second == x)
+            return target;
+        const int secondImage = state.mapping()[second];
+        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(target, secondImage);
+             ++redraw)
+            target = neighbourOfPartner(x);
+        return target;
     }
 
     // A g2 neighbour of x's partner, or -1 when that partner has none.

@@ -45,9 +45,11 @@ struct FlatGraph {
 class AdjacencyTest {
 public:
     enum class Kind { BitMatrix, RowTables, EdgeTable };
-    // A matrix of up to 12.5 MB; measured on the real pairs, one of 22 MB
-    // (13,276 nodes) loses to the row tables, one of 10 MB does not.
-    static constexpr int largestBitMatrixNodes = 10000;
+    // A matrix of up to 512 KB, about one core's share of the caches:
+    // measured on the real pairs, one of 4.25 MB (5,831 nodes) makes the
+    // search's moves 1.26 times slower than the row tables do, one of 10 MB
+    // (9,141 nodes) gains nothing over them.
+    static constexpr int largestBitMatrixNodes = 2048;
     static constexpr int largestRowTableNodes = 65534;
 
     static Kind kindFor(const FlatGraph& graph)

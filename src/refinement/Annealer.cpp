@@ -230,19 +230,25 @@ private:
         return static_cast<double>(state.counts().conservedEntries) >= redrawsFromConservedShare * entries;
     }
 
-    // A g2 neighbour of the partner of u's neighbour x, preferably one that
-    // is also a neighbour of the partner of a second neighbour of u: such a
-    // candidate conserves two of u's edges at once instead of one, so far
-    // fewer of the near proposals are certain rejections, on every pair
-    // measured, at the cost of a few adjacency tests. The draws stop at the
-    // first such candidate and keep the last one drawn otherwise, so u still
-    // reaches every neighbour of x's partner. Cost: up to
-    // commonNeighbourRedraws + 1 adjacency tests and random draws.
+    // A g2 neighbour of the partner of u's neighbour x (-1 when that partner
+    // has none), preferably one that is also a neighbour of the partner of a
+    // second neighbour of u: such a candidate conserves two of u's edges at
+    // once instead of one, so far fewer of the near proposals are certain
+    // rejections, on every pair measured, at the cost of a few adjacency
+    // tests. The draws stop at the first such candidate and keep the last one
+    // drawn otherwise, so u still reaches every neighbour of x's partner.
+    // Cost: up to commonNeighbourRedraws + 1 adjacency tests and random draws.
     int candidateNear(int u, int x)
     {
-        int target = neighbourOfPartner(x);
+        const FlatGraph& g2 = problem.g2;
+        const int image = state.mapping()[x];
+        const std::uint32_t imageDegree = static_cast<std::uint32_t>(g2.degree(image));
+        if (imageDegree == 0)
+            return -1;
+        const int* imageRow = g2.begin(image);
+        int target = imageRow[random.below(imageDegree)];
         const int degree = problem.g1.degree(u);
-        if (target < 0 || degree < 2)
+        if (degree < 2)
             return target;
         const int second = problem.g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
         if (second == x)
@@ -250,19 +256,8 @@ private:
         const int secondImage = state.mapping()[second];
         for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(target, secondImage);
              ++redraw)
-            target = neighbourOfPartner(x);
+            target = imageRow[random.below(imageDegree)];
         return target;
-    }
-
-    // A g2 neighbour of x's partner, or -1 when that partner has none.
-    int neighbourOfPartner(int x)
-    {
-        const FlatGraph& g2 = problem.g2;
-        const int image = state.mapping()[x];
-        const int imageDegree = g2.degree(image);
-        if (imageDegree == 0)
-            return -1;
-        return g2.begin(image)[random.below(static_cast<std::uint32_t>(imageDegree))];
     }
 
     const SearchProblem& problem;

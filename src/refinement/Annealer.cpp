@@ -254,7 +254,9 @@ private:
         if (second == x)
             return target;
         const int secondImage = state.mapping()[second];
-        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(target, secondImage);
+        // Tested from the second partner's side, whose row stays in the
+        // caches over the redraws.
+        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(secondImage, target);
              ++redraw)
             target = imageRow[random.below(imageDegree)];
         return target;

@@ -69,7 +69,9 @@ constexpr int mostAnneals = 16;
 class Chain {
 public:
     Chain(const SearchProblem& searched, const std::vector<int>& mapping, std::uint64_t seed)
-        : problem(searched), state(searched, mapping), random(seed), bestValue(state.value()),
+        : problem(searched),
+          commonNeighbourDraws(AdjacencyTest::kindFor(searched.g2) != AdjacencyTest::Kind::EdgeTable),
+          state(searched, mapping), random(seed), bestValue(state.value()),
           bestCounts(state.counts())
     {
         journal.reserve(journalLimit());
@@ -248,7 +250,7 @@ private:
         const int* imageRow = g2.begin(image);
         int target = imageRow[random.below(imageDegree)];
         const int degree = problem.g1.degree(u);
-        if (degree < 2)
+        if (degree < 2 || !commonNeighbourDraws)
             return target;
         const int second = problem.g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
         if (second == x)
@@ -263,6 +265,11 @@ private:
     }
 
     const SearchProblem& problem;
+    // Not when g2 is too large for row tables: there every redraw and test
+    // is a miss in memory, and on the generated 1,000,000-node pair they
+    // lowered S3 both per second and per move (about 20 moves per node in
+    // the 30 s of the quality bench).
+    bool commonNeighbourDraws;
     SearchState state;
     RandomStream random;
     double bestValue;

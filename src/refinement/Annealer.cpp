@@ -43,8 +43,8 @@ constexpr int conservedEdgeRedraws = 2;
 constexpr double redrawsFromConservedShare = 0.6;
 // A near candidate that is not also a g2 neighbour of the partner of a
 // second drawn neighbour is drawn again up to so many times, see
-// candidateNear. Measured on the real pairs in the quality bench: 3 and 4
-// do best, ahead of 1, 2, 6 and 8.
+// candidateNear. Measured on the migraal yeast-human pair over a fixed
+// number of moves: 3 and 4 do best, ahead of 1, 2, 6 and 8.
 constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
@@ -235,9 +235,10 @@ private:
     // A g2 neighbour of the partner of u's neighbour x (-1 when that partner
     // has none), preferably one that is also a neighbour of the partner of a
     // second neighbour of u: such a candidate conserves two of u's edges at
-    // once instead of one, so far fewer of the near proposals are certain
-    // rejections, on every pair measured, at the cost of a few adjacency
-    // tests. The draws stop at the first such candidate and keep the last one
+    // once instead of one, which raised S3 per move on the three real pairs
+    // measured, at the cost of a few adjacency tests (and of longer walks,
+    // since such candidates are often hubs). The draws stop at the first such
+    // candidate and keep the last one
     // drawn otherwise, so u still reaches every neighbour of x's partner.
     // Cost: up to commonNeighbourRedraws + 1 adjacency tests and random draws.
     int candidateNear(int u, int x)

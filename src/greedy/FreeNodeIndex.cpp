@@ -10,7 +10,8 @@ constexpr int noKey = -1;
 
 }  // namespace
 
-FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys) : size(static_cast<int>(keys.size())), keyOf(keys)
+FreeNodeIndex::FreeNodeIndex(const int* keys, std::size_t count)
+    : size(static_cast<int>(count)), keyOf(keys, keys + count)
 {
     Block empty;
     std::fill(empty.child, empty.child + arity, Bounds{INT_MAX, noKey});

@@ -3,6 +3,8 @@
 #include <climits>
 #include <vector>
 
+#include "HugeVector.h"
+
 // The nodes still free on one side of the alignment, each under a key (its
 // rank by importance). Finds the lowest or highest free node index whose key
 // lies at or above a cut (or at or below it), starting from a given index.
@@ -21,7 +23,11 @@ public:
 
     FreeNodeIndex() = default;
     // keys[i] < 0 leaves node i out from the start.
-    explicit FreeNodeIndex(const std::vector<int>& keys);
+    template <typename Keys>
+    explicit FreeNodeIndex(const Keys& keys) : FreeNodeIndex(keys.data(), keys.size())
+    {
+    }
+    FreeNodeIndex(const int* keys, std::size_t count);
 
     void remove(int node);
     bool contains(int node) const { return node < size && keyOf[node] >= 0; }
@@ -52,8 +58,8 @@ private:
     int descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const;
 
     int size = 0;
-    std::vector<int> keyOf;
+    HugeVector<int> keyOf;
     // layers[0] holds the nodes, eight to a block; each entry of a higher
     // layer bounds one block below. The top layer is one block.
-    std::vector<std::vector<Block>> layers;
+    std::vector<HugeVector<Block>> layers;
 };

@@ -11,10 +11,10 @@ namespace {
 // added column by column, the running sum narrowed to float after each.
 // Columns without weight add 0 * lambda, which leaves the sum unchanged, so
 // only the stored pairs are visited, still in ascending column order.
-std::vector<float> importancesOf(const Network& g, double lambda)
+HugeVector<float> importancesOf(const Network& g, double lambda)
 {
     const auto weights = g.edgeWeight.rowsByColumn(g.nodeCount);
-    std::vector<float> importance(g.nodeCount);
+    HugeVector<float> importance(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i) {
         float sum = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
         for (std::size_t k = weights.start[i]; k < weights.start[i + 1]; ++k) {
@@ -27,9 +27,9 @@ std::vector<float> importancesOf(const Network& g, double lambda)
 }
 
 // The number of each node's neighbours of degree one.
-std::vector<int> leafNeighboursOf(const Network& g)
+HugeVector<int> leafNeighboursOf(const Network& g)
 {
-    std::vector<int> count(g.nodeCount, 0);
+    HugeVector<int> count(g.nodeCount, 0);
     for (int i = 0; i < g.nodeCount; ++i)
         if (g.degree[i] == 1)
             for (int n : g.neighbors[i])
@@ -78,10 +78,23 @@ void GreedyAligner::scaleImportances()
 
 namespace {
 
+// The nodes of `row` whose flag is set, in order. No branch depends on a
+// flag, so the look-ups, scattered over memory, are all under way at once.
+void keepFlagged(AdjacencyRows::Row row, const HugeVector<char>& flag, std::vector<int>& kept)
+{
+    kept.resize(row.size());
+    std::size_t count = 0;
+    for (int node : row) {
+        kept[count] = node;
+        count += flag[node] != 0;
+    }
+    kept.resize(count);
+}
+
 // Ranks the nodes with a number as importance by ascending importance; the
 // others (NaN) get the ranks after them, or none when `rankNaN` is false.
-void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
-                      std::vector<int>& rank, std::vector<int>& nodeAt, int& rankedCount)
+void rankByImportance(const HugeVector<float>& importance, bool rankNaN, HugeVector<float>& sorted,
+                      HugeVector<int>& rank, HugeVector<int>& nodeAt, int& rankedCount)
 {
     // Sorted as (importance, node) pairs, which keeps equal importances in
     // node order as a stable sort would, without a look-up per comparison.
@@ -90,7 +103,7 @@ void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::v
         if (!std::isnan(importance[i]))
             keyed.push_back({importance[i], i});
     std::sort(keyed.begin(), keyed.end());
-    std::vector<int> order(keyed.size());
+    HugeVector<int> order(keyed.size());
     for (std::size_t k = 0; k < keyed.size(); ++k)
         order[k] = keyed[k].second;
     rankedCount = static_cast<int>(order.size());
@@ -123,6 +136,9 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
+        side->isFree.assign(side->rank.size(), 0);
+        for (std::size_t node = 0; node < side->rank.size(); ++node)
+            side->isFree[node] = side->rank[node] >= 0;
         side->freeRanks = RankSet(static_cast<int>(side->nodeAt.size()));
     }
 }
@@ -132,6 +148,7 @@ void GreedyAligner::RankedSide::remove(int node)
     if (!free.contains(node))
         return;
     free.remove(node);
+    isFree[node] = 0;
     freeRanks.remove(rank[node]);
 }
 
@@ -372,16 +389,16 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    freeColumns.clear();
-    for (int v : g2.neighbors[seed.column])
-        if (!aligned2[v])
-            freeColumns.push_back(v);
+    keepFlagged(g2.neighbors[seed.column], columns.isFree, freeColumns);
     if (freeColumns.empty())
         return;
-    for (int u : g1.neighbors[seed.row]) {
-        if (!rows.free.contains(u))
-            continue;
-        raised.raise(u, seed.column, freeColumns, aligned2);
+    keepFlagged(g1.neighbors[seed.row], rows.isFree, freeRows);
+    // Each raise waits on memory far apart; the next row's is fetched while
+    // this one is raised.
+    for (std::size_t k = 0; k < freeRows.size(); ++k) {
+        if (k + 1 < freeRows.size())
+            raised.prefetch(freeRows[k + 1]);
+        raised.raise(freeRows[k], seed.column, freeColumns, aligned2);
     }
 }
 
@@ -401,5 +418,5 @@ std::vector<int> GreedyAligner::run()
         if (passCount % 1000 == 0)
             std::cout << passCount << std::endl;
     } while (fixedPair);
-    return mapping;
+    return std::vector<int>(mapping.begin(), mapping.end());
 }

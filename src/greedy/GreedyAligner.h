@@ -46,11 +46,12 @@ private:
     };
     // Nodes of one side ordered by importance: a node's key is its rank.
     struct RankedSide {
-        std::vector<float> sortedImportance;
-        std::vector<int> rank;
-        std::vector<int> nodeAt;  // the node of each rank
+        HugeVector<float> sortedImportance;
+        HugeVector<int> rank;
+        HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
         FreeNodeIndex free;       // by node, under its rank
+        HugeVector<char> isFree;  // by node, the same as free.contains
         RankSet freeRanks;        // for walks in importance order
         void remove(int node);
     };
@@ -76,18 +77,18 @@ private:
     const Network& g2;
     const SparseSimilarity& similarity;
     double alpha;
-    std::vector<float> importance1;
-    std::vector<float> importance2;
+    HugeVector<float> importance1;
+    HugeVector<float> importance2;
     float maxImportance = -10000;
     float neighborBoost = 0;
-    std::vector<int> leafNeighbours1;  // neighbours of degree one, per node
-    std::vector<int> leafNeighbours2;
-    std::vector<int> mapping;
-    std::vector<char> aligned1;
-    std::vector<char> aligned2;
+    HugeVector<int> leafNeighbours1;  // neighbours of degree one, per node
+    HugeVector<int> leafNeighbours2;
+    HugeVector<int> mapping;
+    HugeVector<char> aligned1;
+    HugeVector<char> aligned2;
     RankedSide rows;
     RankedSide columns;
     RaisedScores raised;
     // Scratch lists of one pass, kept to spare an allocation per pass.
-    std::vector<int> leaves1, leaves2, freeColumns;
+    std::vector<int> leaves1, leaves2, freeColumns, freeRows;
 };

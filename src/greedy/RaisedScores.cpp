@@ -102,7 +102,7 @@ int RaisedScores::Row::topBestPlace() const
 // listed flag and the number of the row's seed columns it neighbours. The
 // tallies are counted by column in the scratch, which is left all zero.
 template <typename Visit>
-void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachSeededEntry(int row, const HugeVector<char>& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.seedCount <= 1) {
@@ -134,7 +134,7 @@ void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAl
 // the seed's neighbours, two ascending lists merged, so no tally needs the
 // scratch.
 template <typename Visit>
-void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const
+void RaisedScores::visitOneSeedEntries(int row, const HugeVector<char>& columnAligned, Visit visit) const
 {
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = scorer.similarity->row(row);
@@ -164,7 +164,7 @@ void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnA
 // Visits the row's entries with their scores: the free ones, and in a table
 // also those of aligned columns not shed yet.
 template <typename Visit>
-void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachFreeEntry(int row, const HugeVector<char>& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.hasTable)
@@ -178,7 +178,7 @@ void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAlig
 }
 
 // Chooses the top afresh from the row's free entries.
-void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
+void RaisedScores::rebuild(int row, const HugeVector<char>& columnAligned)
 {
     Row& r = rows[row];
     // A long walk over seed columns would be repeated, aligned columns and
@@ -194,8 +194,17 @@ void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
     bests.set(row, r.topBest());
 }
 
+void RaisedScores::prefetch(int row) const
+{
+    const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
+    for (std::size_t line = 0; line < sizeof(Row); line += 64)
+        __builtin_prefetch(at + line);
+    __builtin_prefetch(scorer.similarity->row(row).begin());
+    bests.prefetch(row);
+}
+
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
-                         const std::vector<char>& columnAligned)
+                         const HugeVector<char>& columnAligned)
 {
     Row& r = rows[row];
     if (!r.hasTable && r.seedCount == seedLimit)
@@ -212,7 +221,7 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
 // Gives each column one more boost in the row's table. A table that would
 // have to grow first sheds its aligned columns.
 void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
-                                const std::vector<char>& columnAligned)
+                                const HugeVector<char>& columnAligned)
 {
     if (!r.scores.hasRoomFor(columns.size()))
         shedAlignedColumns(row, columnAligned, columns.size());
@@ -272,7 +281,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 
 // Gives the row a table of its free entries, with room for `room` more; the
 // top and its bound stay valid, as no free score changed.
-void RaisedScores::moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room)
+void RaisedScores::moveToTable(Row& r, int row, const HugeVector<char>& columnAligned, std::size_t room)
 {
     shedScratch.clear();
     forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
@@ -287,7 +296,7 @@ void RaisedScores::moveToTable(Row& r, int row, const std::vector<char>& columnA
 
 // Makes room for `room` more entries and drops those of aligned columns on
 // the way; the top and its bound stay valid, as no free score changed.
-void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room)
+void RaisedScores::shedAlignedColumns(int row, const HugeVector<char>& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
     shedScratch.clear();
@@ -322,7 +331,7 @@ void RaisedScores::dropRow(int row)
     bests.set(row, MaxTree::none);
 }
 
-bool RaisedScores::isStale(int row, const std::vector<char>& columnAligned) const
+bool RaisedScores::isStale(int row, const HugeVector<char>& columnAligned) const
 {
     const Row& r = rows[row];
     const int column = r.topColumn[r.topBestPlace()];
@@ -331,7 +340,7 @@ bool RaisedScores::isStale(int row, const std::vector<char>& columnAligned) cons
 
 // Drops aligned columns from the top; when the free ones left there no
 // longer reach the bound on the others, the whole row is rescanned.
-void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
+void RaisedScores::settle(int row, const HugeVector<char>& columnAligned)
 {
     Row& r = rows[row];
     for (int k = 0; k < topSize; ++k)
@@ -347,7 +356,7 @@ void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
         bests.set(row, r.topScore[best]);
 }
 
-bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value)
+bool RaisedScores::maximum(const HugeVector<char>& columnAligned, double& value)
 {
     for (;;) {
         const double top = bests.maximum();
@@ -362,7 +371,7 @@ bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value
     }
 }
 
-int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vector<char>& columnAligned)
+int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned)
 {
     const auto accepts = [&rule](double best) { return rule.accepts(best); };
     for (;;) {
@@ -374,7 +383,7 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vect
 }
 
 int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
-                                const std::vector<char>& columnAligned)
+                                const HugeVector<char>& columnAligned)
 {
     int chosen = -1;
     const auto consider = [&](int column, double score) {

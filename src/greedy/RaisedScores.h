@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "HugeVector.h"
 #include "MaxTree.h"
 #include "OpenHashMap.h"
 #include "ScanRule.h"
@@ -16,8 +17,8 @@
 // similarity, then the boost added once per boost it has had, each addition
 // rounded on its own, just as the running score was built.
 struct PairScorer {
-    const std::vector<float>* importance1 = nullptr;
-    const std::vector<float>* importance2 = nullptr;
+    const HugeVector<float>* importance1 = nullptr;
+    const HugeVector<float>* importance2 = nullptr;
     const SparseSimilarity* similarity = nullptr;
     double alpha = 0;
     float boost = 0;
@@ -80,21 +81,25 @@ public:
     RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours);
 
     // Chooses the row's top afresh from its free entries.
-    void rebuild(int row, const std::vector<char>& columnAligned);
+    void rebuild(int row, const HugeVector<char>& columnAligned);
 
     // Gives one more boost, from the seed column `seedColumn`, to each of
     // `columns` (its free neighbours, in ascending order) in the row.
-    void raise(int row, int seedColumn, const std::vector<int>& columns, const std::vector<char>& columnAligned);
+    void raise(int row, int seedColumn, const std::vector<int>& columns, const HugeVector<char>& columnAligned);
 
     void dropRow(int row);
 
+    // Starts fetching what a raise() of the row reads first: the row, its
+    // listed pairs and its place in the tree of bests.
+    void prefetch(int row) const;
+
     // The largest eligible score of a free pair, or false when there is none.
-    bool maximum(const std::vector<char>& columnAligned, double& value);
+    bool maximum(const HugeVector<char>& columnAligned, double& value);
     // The lowest or highest row holding a score the rule accepts, or -1.
-    int extremeRow(const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
+    int extremeRow(const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned);
     // The lowest or highest free column of `row` whose score the rule
     // accepts; the row must just have been found by extremeRow.
-    int extremeColumn(int row, const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
+    int extremeColumn(int row, const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned);
 
 private:
     static constexpr int topSize = 8;
@@ -151,30 +156,30 @@ private:
         return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
     }
 
-    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const std::vector<char>& columnAligned);
+    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const HugeVector<char>& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
     void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
-    void moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room);
+    void moveToTable(Row& r, int row, const HugeVector<char>& columnAligned, std::size_t room);
     // Visits each free entry of a row without a table, with its tally.
     template <typename Visit>
-    void visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const;
+    void visitOneSeedEntries(int row, const HugeVector<char>& columnAligned, Visit visit) const;
     template <typename Visit>
-    void forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+    void forEachSeededEntry(int row, const HugeVector<char>& columnAligned, Visit visit);
     template <typename Visit>
-    void forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+    void forEachFreeEntry(int row, const HugeVector<char>& columnAligned, Visit visit);
 
-    bool isStale(int row, const std::vector<char>& columnAligned) const;
-    void shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room);
-    void settle(int row, const std::vector<char>& columnAligned);
+    bool isStale(int row, const HugeVector<char>& columnAligned) const;
+    void shedAlignedColumns(int row, const HugeVector<char>& columnAligned, std::size_t room);
+    void settle(int row, const HugeVector<char>& columnAligned);
 
-    std::vector<Row> rows;
+    HugeVector<Row> rows;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
     // Tallies by column while a row without a table is counted, zero
     // elsewhere, and the columns holding one.
-    std::vector<std::uint32_t> tallyScratch;
+    HugeVector<std::uint32_t> tallyScratch;
     std::vector<int> countedColumns;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;

@@ -50,8 +50,8 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       leafNeighbours1(leafNeighboursOf(g1)),
       leafNeighbours2(leafNeighboursOf(g2)),
       mapping(g1.nodeCount, -1),
-      aligned1(g1.nodeCount, 0),
-      aligned2(g2.nodeCount, 0)
+      aligned1(g1.nodeCount),
+      aligned2(g2.nodeCount)
 {
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
     scaleImportances();
@@ -78,15 +78,15 @@ void GreedyAligner::scaleImportances()
 
 namespace {
 
-// The nodes of `row` whose flag is set, in order. No branch depends on a
-// flag, so the look-ups, scattered over memory, are all under way at once.
-void keepFlagged(AdjacencyRows::Row row, const HugeVector<char>& flag, std::vector<int>& kept)
+// The nodes of `row` in `members`, in order. No branch depends on a look-up,
+// so the look-ups, scattered over the set, are all under way at once.
+void keepMembers(AdjacencyRows::Row row, const IndexSet& members, std::vector<int>& kept)
 {
     kept.resize(row.size());
     std::size_t count = 0;
     for (int node : row) {
         kept[count] = node;
-        count += flag[node] != 0;
+        count += members.contains(node);
     }
     kept.resize(count);
 }
@@ -136,10 +136,11 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
-        side->isFree.assign(side->rank.size(), 0);
-        for (std::size_t node = 0; node < side->rank.size(); ++node)
-            side->isFree[node] = side->rank[node] >= 0;
-        side->freeRanks = RankSet(static_cast<int>(side->nodeAt.size()));
+        side->isFree = IndexSet::filled(static_cast<int>(side->rank.size()));
+        for (int node = 0; node < static_cast<int>(side->rank.size()); ++node)
+            if (side->rank[node] < 0)
+                side->isFree.erase(node);
+        side->freeRanks = IndexSet::filled(static_cast<int>(side->nodeAt.size()));
     }
 }
 
@@ -148,8 +149,8 @@ void GreedyAligner::RankedSide::remove(int node)
     if (!free.contains(node))
         return;
     free.remove(node);
-    isFree[node] = 0;
-    freeRanks.remove(rank[node]);
+    isFree.erase(node);
+    freeRanks.erase(rank[node]);
 }
 
 // The listed pairs are read from the similarity itself; each row holding
@@ -286,7 +287,7 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
 bool GreedyAligner::smallestSmallerImportance(float& smaller) const
 {
     bool found = false;
-    for (int rank = rows.freeRanks.firstFrom(0); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1))
+    for (int rank = rows.freeRanks.nextFrom(0); rank >= 0; rank = rows.freeRanks.nextFrom(rank + 1))
         if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
             smaller = rows.sortedImportance[rank];
             found = true;
@@ -294,8 +295,8 @@ bool GreedyAligner::smallestSmallerImportance(float& smaller) const
         }
     if (!found)
         return false;
-    for (int rank = columns.freeRanks.firstFrom(0); rank >= 0 && rank < columns.rankedCount;
-         rank = columns.freeRanks.firstFrom(rank + 1))
+    for (int rank = columns.freeRanks.nextFrom(0); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRanks.nextFrom(rank + 1))
         if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
             const float columnImportance = columns.sortedImportance[rank];
             if (smaller > columnImportance)
@@ -356,8 +357,8 @@ bool GreedyAligner::findSeed(Pair& seed)
 void GreedyAligner::alignPair(int row, int column)
 {
     mapping[row] = column;
-    aligned1[row] = 1;
-    aligned2[column] = 1;
+    aligned1.insert(row);
+    aligned2.insert(column);
     rows.remove(row);
     columns.remove(column);
     raised.dropRow(row);
@@ -374,10 +375,10 @@ void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
     leaves1.clear();
     leaves2.clear();
     for (int u : g1.neighbors[seed.row])
-        if (!aligned1[u] && g1.degree[u] == 1)
+        if (!aligned1.contains(u) && g1.degree[u] == 1)
             leaves1.push_back(u);
     for (int v : g2.neighbors[seed.column])
-        if (!aligned2[v] && g2.degree[v] == 1)
+        if (!aligned2.contains(v) && g2.degree[v] == 1)
             leaves2.push_back(v);
     for (std::size_t k = 0; k < leaves1.size() && k < leaves2.size(); ++k)
         alignPair(leaves1[k], leaves2[k]);
@@ -389,10 +390,10 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    keepFlagged(g2.neighbors[seed.column], columns.isFree, freeColumns);
+    keepMembers(g2.neighbors[seed.column], columns.isFree, freeColumns);
     if (freeColumns.empty())
         return;
-    keepFlagged(g1.neighbors[seed.row], rows.isFree, freeRows);
+    keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
     // Each raise waits on memory far apart; the next row's is fetched while
     // this one is raised.
     for (std::size_t k = 0; k < freeRows.size(); ++k) {

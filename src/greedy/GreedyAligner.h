@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "FreeNodeIndex.h"
+#include "IndexSet.h"
 #include "Network.h"
-#include "RankSet.h"
 #include "RaisedScores.h"
 #include "ScanRule.h"
 #include "SparseSimilarity.h"
@@ -51,8 +51,8 @@ private:
         HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
         FreeNodeIndex free;       // by node, under its rank
-        HugeVector<char> isFree;  // by node, the same as free.contains
-        RankSet freeRanks;        // for walks in importance order
+        IndexSet isFree;          // by node, the same as free.contains
+        IndexSet freeRanks;       // for walks in importance order
         void remove(int node);
     };
 
@@ -84,8 +84,8 @@ private:
     HugeVector<int> leafNeighbours1;  // neighbours of degree one, per node
     HugeVector<int> leafNeighbours2;
     HugeVector<int> mapping;
-    HugeVector<char> aligned1;
-    HugeVector<char> aligned2;
+    IndexSet aligned1;
+    IndexSet aligned2;
     RankedSide rows;
     RankedSide columns;
     RaisedScores raised;

@@ -102,7 +102,7 @@ int RaisedScores::Row::topBestPlace() const
 // listed flag and the number of the row's seed columns it neighbours. The
 // tallies are counted by column in the scratch, which is left all zero.
 template <typename Visit>
-void RaisedScores::forEachSeededEntry(int row, const HugeVector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.seedCount <= 1) {
@@ -111,13 +111,13 @@ void RaisedScores::forEachSeededEntry(int row, const HugeVector<char>& columnAli
     }
     countedColumns.clear();
     for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
-        if (!columnAligned[entry.column]) {
+        if (!columnAligned.contains(entry.column)) {
             tallyScratch[entry.column] = PairScorer::listedFlag;
             countedColumns.push_back(entry.column);
         }
     for (int k = 0; k < r.seedCount; ++k)
         for (int column : columnNeighbours[r.seeds[k]]) {
-            if (columnAligned[column])
+            if (columnAligned.contains(column))
                 continue;
             if (tallyScratch[column] == 0)
                 countedColumns.push_back(column);
@@ -134,7 +134,7 @@ void RaisedScores::forEachSeededEntry(int row, const HugeVector<char>& columnAli
 // the seed's neighbours, two ascending lists merged, so no tally needs the
 // scratch.
 template <typename Visit>
-void RaisedScores::visitOneSeedEntries(int row, const HugeVector<char>& columnAligned, Visit visit) const
+void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const
 {
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = scorer.similarity->row(row);
@@ -156,7 +156,7 @@ void RaisedScores::visitOneSeedEntries(int row, const HugeVector<char>& columnAl
             ++tally;
             ++neighbour;
         }
-        if (!columnAligned[column])
+        if (!columnAligned.contains(column))
             visit(column, tally);
     }
 }
@@ -164,7 +164,7 @@ void RaisedScores::visitOneSeedEntries(int row, const HugeVector<char>& columnAl
 // Visits the row's entries with their scores: the free ones, and in a table
 // also those of aligned columns not shed yet.
 template <typename Visit>
-void RaisedScores::forEachFreeEntry(int row, const HugeVector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.hasTable)
@@ -178,7 +178,7 @@ void RaisedScores::forEachFreeEntry(int row, const HugeVector<char>& columnAlign
 }
 
 // Chooses the top afresh from the row's free entries.
-void RaisedScores::rebuild(int row, const HugeVector<char>& columnAligned)
+void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     // A long walk over seed columns would be repeated, aligned columns and
@@ -204,7 +204,7 @@ void RaisedScores::prefetch(int row) const
 }
 
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
-                         const HugeVector<char>& columnAligned)
+                         const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     if (!r.hasTable && r.seedCount == seedLimit)
@@ -221,7 +221,7 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
 // Gives each column one more boost in the row's table. A table that would
 // have to grow first sheds its aligned columns.
 void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
-                                const HugeVector<char>& columnAligned)
+                                const IndexSet& columnAligned)
 {
     if (!r.scores.hasRoomFor(columns.size()))
         shedAlignedColumns(row, columnAligned, columns.size());
@@ -281,7 +281,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 
 // Gives the row a table of its free entries, with room for `room` more; the
 // top and its bound stay valid, as no free score changed.
-void RaisedScores::moveToTable(Row& r, int row, const HugeVector<char>& columnAligned, std::size_t room)
+void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room)
 {
     shedScratch.clear();
     forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
@@ -296,13 +296,13 @@ void RaisedScores::moveToTable(Row& r, int row, const HugeVector<char>& columnAl
 
 // Makes room for `room` more entries and drops those of aligned columns on
 // the way; the top and its bound stay valid, as no free score changed.
-void RaisedScores::shedAlignedColumns(int row, const HugeVector<char>& columnAligned, std::size_t room)
+void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
     shedScratch.clear();
     std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
     r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        if (columnAligned[column])
+        if (columnAligned.contains(column))
             return;
         shedScratch.push_back({column, tally});
         if (!(tally & PairScorer::asideFlag))
@@ -331,20 +331,20 @@ void RaisedScores::dropRow(int row)
     bests.set(row, MaxTree::none);
 }
 
-bool RaisedScores::isStale(int row, const HugeVector<char>& columnAligned) const
+bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
     const int column = r.topColumn[r.topBestPlace()];
-    return column >= 0 && columnAligned[column];
+    return column >= 0 && columnAligned.contains(column);
 }
 
 // Drops aligned columns from the top; when the free ones left there no
 // longer reach the bound on the others, the whole row is rescanned.
-void RaisedScores::settle(int row, const HugeVector<char>& columnAligned)
+void RaisedScores::settle(int row, const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     for (int k = 0; k < topSize; ++k)
-        if (r.topColumn[k] >= 0 && columnAligned[r.topColumn[k]]) {
+        if (r.topColumn[k] >= 0 && columnAligned.contains(r.topColumn[k])) {
             r.topColumn[k] = -1;
             r.topScore[k] = MaxTree::none;
         }
@@ -356,7 +356,7 @@ void RaisedScores::settle(int row, const HugeVector<char>& columnAligned)
         bests.set(row, r.topScore[best]);
 }
 
-bool RaisedScores::maximum(const HugeVector<char>& columnAligned, double& value)
+bool RaisedScores::maximum(const IndexSet& columnAligned, double& value)
 {
     for (;;) {
         const double top = bests.maximum();
@@ -371,7 +371,7 @@ bool RaisedScores::maximum(const HugeVector<char>& columnAligned, double& value)
     }
 }
 
-int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned)
+int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned)
 {
     const auto accepts = [&rule](double best) { return rule.accepts(best); };
     for (;;) {
@@ -383,11 +383,11 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const HugeVecto
 }
 
 int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
-                                const HugeVector<char>& columnAligned)
+                                const IndexSet& columnAligned)
 {
     int chosen = -1;
     const auto consider = [&](int column, double score) {
-        if (columnAligned[column] || !rule.accepts(score))
+        if (columnAligned.contains(column) || !rule.accepts(score))
             return;
         if (chosen < 0 || (highest ? column > chosen : column < chosen))
             chosen = column;

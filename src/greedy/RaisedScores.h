@@ -8,6 +8,7 @@
 
 #include "AdjacencyRows.h"
 #include "HugeVector.h"
+#include "IndexSet.h"
 #include "MaxTree.h"
 #include "OpenHashMap.h"
 #include "ScanRule.h"
@@ -81,11 +82,11 @@ public:
     RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours);
 
     // Chooses the row's top afresh from its free entries.
-    void rebuild(int row, const HugeVector<char>& columnAligned);
+    void rebuild(int row, const IndexSet& columnAligned);
 
     // Gives one more boost, from the seed column `seedColumn`, to each of
     // `columns` (its free neighbours, in ascending order) in the row.
-    void raise(int row, int seedColumn, const std::vector<int>& columns, const HugeVector<char>& columnAligned);
+    void raise(int row, int seedColumn, const std::vector<int>& columns, const IndexSet& columnAligned);
 
     void dropRow(int row);
 
@@ -94,12 +95,12 @@ public:
     void prefetch(int row) const;
 
     // The largest eligible score of a free pair, or false when there is none.
-    bool maximum(const HugeVector<char>& columnAligned, double& value);
+    bool maximum(const IndexSet& columnAligned, double& value);
     // The lowest or highest row holding a score the rule accepts, or -1.
-    int extremeRow(const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned);
+    int extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned);
     // The lowest or highest free column of `row` whose score the rule
     // accepts; the row must just have been found by extremeRow.
-    int extremeColumn(int row, const ScanRule& rule, bool highest, const HugeVector<char>& columnAligned);
+    int extremeColumn(int row, const ScanRule& rule, bool highest, const IndexSet& columnAligned);
 
 private:
     static constexpr int topSize = 8;
@@ -156,23 +157,23 @@ private:
         return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
     }
 
-    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const HugeVector<char>& columnAligned);
+    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
     void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
-    void moveToTable(Row& r, int row, const HugeVector<char>& columnAligned, std::size_t room);
+    void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
     // Visits each free entry of a row without a table, with its tally.
     template <typename Visit>
-    void visitOneSeedEntries(int row, const HugeVector<char>& columnAligned, Visit visit) const;
+    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const;
     template <typename Visit>
-    void forEachSeededEntry(int row, const HugeVector<char>& columnAligned, Visit visit);
+    void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
-    void forEachFreeEntry(int row, const HugeVector<char>& columnAligned, Visit visit);
+    void forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit);
 
-    bool isStale(int row, const HugeVector<char>& columnAligned) const;
-    void shedAlignedColumns(int row, const HugeVector<char>& columnAligned, std::size_t room);
-    void settle(int row, const HugeVector<char>& columnAligned);
+    bool isStale(int row, const IndexSet& columnAligned) const;
+    void shedAlignedColumns(int row, const IndexSet& columnAligned, std::size_t room);
+    void settle(int row, const IndexSet& columnAligned);
 
     HugeVector<Row> rows;
     // The free entries of the row being shed, reused from row to row.

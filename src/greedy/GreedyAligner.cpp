@@ -146,11 +146,12 @@ void GreedyAligner::rankSides()
 
 void GreedyAligner::RankedSide::remove(int node)
 {
-    if (!free.contains(node))
+    // The bit set answers from cache, and the index gives back the rank, so
+    // a removal reads no per-node array.
+    if (!isFree.contains(node))
         return;
-    free.remove(node);
     isFree.erase(node);
-    freeRanks.erase(rank[node]);
+    freeRanks.erase(free.remove(node));
 }
 
 // The listed pairs are read from the similarity itself; each row holding
@@ -325,7 +326,8 @@ bool GreedyAligner::findSeed(Pair& seed)
     double best = 0;
     bool found = raised.maximum(aligned2, best);
     double unraisedBest = 0;
-    if (importanceOnlyMaximum(unraisedBest) && (!found || unraisedBest > best)) {
+    const bool unraisedAny = importanceOnlyMaximum(unraisedBest);
+    if (unraisedAny && (!found || unraisedBest > best)) {
         best = unraisedBest;
         found = true;
     }
@@ -335,7 +337,10 @@ bool GreedyAligner::findSeed(Pair& seed)
     const ScanRule rule = ScanRule::forMaximum(best);
     const bool highest = rule.highestWins();
     Pair fromUnraised{-1, -1};
-    const bool hasUnraised = importanceOnlyExtreme(rule, highest, fromUnraised);
+    // The rule accepts every score above one it accepts, so when it turns
+    // down the largest importance-only score no such pair can win.
+    const bool hasUnraised =
+        unraisedAny && rule.accepts(unraisedBest) && importanceOnlyExtreme(rule, highest, fromUnraised);
     const int raisedRow = raised.extremeRow(rule, highest, aligned2);
     if (raisedRow < 0) {
         seed = fromUnraised;

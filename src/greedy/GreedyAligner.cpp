@@ -26,15 +26,16 @@ HugeVector<float> importancesOf(const Network& g, double lambda)
     return importance;
 }
 
-// The number of each node's neighbours of degree one.
-HugeVector<int> leafNeighboursOf(const Network& g)
+// The nodes with a neighbour of degree one, as a bit set: a pass looks two
+// of them up at random.
+IndexSet nodesWithLeavesOf(const Network& g)
 {
-    HugeVector<int> count(g.nodeCount, 0);
+    IndexSet withLeaf(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i)
         if (g.degree[i] == 1)
             for (int n : g.neighbors[i])
-                ++count[n];
-    return count;
+                withLeaf.insert(n);
+    return withLeaf;
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       alpha(alpha),
       importance1(importancesOf(g1, lambda)),
       importance2(importancesOf(g2, lambda)),
-      leafNeighbours1(leafNeighboursOf(g1)),
-      leafNeighbours2(leafNeighboursOf(g2)),
+      withLeaf1(nodesWithLeavesOf(g1)),
+      withLeaf2(nodesWithLeavesOf(g2)),
       mapping(g1.nodeCount, -1),
       aligned1(g1.nodeCount),
       aligned2(g2.nodeCount)
@@ -375,7 +376,7 @@ void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
 {
     // Most seeds have no leaf on one side or the other; their rows are not
     // walked.
-    if (leafNeighbours1[seed.row] == 0 || leafNeighbours2[seed.column] == 0)
+    if (!withLeaf1.contains(seed.row) || !withLeaf2.contains(seed.column))
         return;
     leaves1.clear();
     leaves2.clear();
@@ -399,11 +400,14 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     if (freeColumns.empty())
         return;
     keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
-    // Each raise waits on memory far apart; the next row's is fetched while
-    // this one is raised.
+    // Each raise waits on memory far apart; the rows a few places on are
+    // fetched while this one is raised.
+    const std::size_t ahead = 3;
+    for (std::size_t k = 0; k < freeRows.size() && k < ahead; ++k)
+        raised.prefetch(freeRows[k]);
     for (std::size_t k = 0; k < freeRows.size(); ++k) {
-        if (k + 1 < freeRows.size())
-            raised.prefetch(freeRows[k + 1]);
+        if (k + ahead < freeRows.size())
+            raised.prefetch(freeRows[k + ahead]);
         raised.raise(freeRows[k], seed.column, freeColumns, aligned2);
     }
 }

@@ -81,8 +81,8 @@ private:
     HugeVector<float> importance2;
     float maxImportance = -10000;
     float neighborBoost = 0;
-    HugeVector<int> leafNeighbours1;  // neighbours of degree one, per node
-    HugeVector<int> leafNeighbours2;
+    IndexSet withLeaf1;  // the nodes with a neighbour of degree one
+    IndexSet withLeaf2;
     HugeVector<int> mapping;
     IndexSet aligned1;
     IndexSet aligned2;

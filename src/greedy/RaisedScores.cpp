@@ -14,8 +14,8 @@ int columnOf(const SparseSimilarity::Entry& entry)
     return entry.column;
 }
 
-// Calls `shared(k)` for each place k of `columns` whose column `list` holds
-// too; both ascend, so one merge finds them.
+// Calls `shared(k, element)` for each place k of `columns` whose column
+// `list` holds too; both ascend, so one merge finds them.
 template <typename List, typename Shared>
 void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
 {
@@ -26,7 +26,7 @@ void forEachShared(const List& list, const std::vector<int>& columns, Shared sha
         if (at == list.end())
             return;
         if (columnOf(*at) == columns[k])
-            shared(k);
+            shared(k, *at);
     }
 }
 
@@ -98,8 +98,9 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-// Visits each free entry of a row without a table with its tally: its
-// listed flag and the number of the row's seed columns it neighbours. The
+// Visits each free entry of a row without a table with its tally (its
+// listed flag and the number of the row's seed columns it neighbours) and
+// its similarity. The
 // tallies are counted by column in the scratch, which is left all zero.
 template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
@@ -126,13 +127,13 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
     for (int column : countedColumns) {
         const std::uint32_t tally = tallyScratch[column];
         tallyScratch[column] = 0;
-        visit(column, tally);
+        visit(column, tally, (tally & PairScorer::listedFlag) ? scorer.similarity->at(row, column) : 0.0f);
     }
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
 // the seed's neighbours, two ascending lists merged, so no tally needs the
-// scratch.
+// scratch and each listed pair comes with its similarity.
 template <typename Visit>
 void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const
 {
@@ -145,9 +146,11 @@ void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, V
     while (entry != listed.end() || neighbour != seeded.end()) {
         int column;
         std::uint32_t tally = 0;
+        float pairSimilarity = 0.0f;
         if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
             column = entry->column;
             tally = PairScorer::listedFlag;
+            pairSimilarity = entry->value;
             ++entry;
         } else {
             column = *neighbour;
@@ -157,7 +160,7 @@ void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, V
             ++neighbour;
         }
         if (!columnAligned.contains(column))
-            visit(column, tally);
+            visit(column, tally, pairSimilarity);
     }
 }
 
@@ -172,8 +175,8 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
-        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally) {
-            visit(column, scorer.score(row, column, tally));
+        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally, float pairSimilarity) {
+            visit(column, scorer.scoreWith(row, column, pairSimilarity, tally));
         });
 }
 
@@ -257,7 +260,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
         countNeighbours(columnNeighbours[r.seeds[k]], columns);
     flagListed(row, columns);
     for (std::size_t k = 0; k < columns.size(); ++k)
-        r.offer(columns[k], scorer.score(row, columns[k], raisedTally[k]));
+        r.offer(columns[k], scorer.scoreWith(row, columns[k], raisedSimilarity[k], raisedTally[k]));
 }
 
 // Counts the columns that an earlier seed column neighbours; a neighbour
@@ -265,7 +268,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
 {
     if (seeded.size() <= 4 * columns.size()) {
-        forEachShared(seeded, columns, [this](std::size_t k) { ++raisedTally[k]; });
+        forEachShared(seeded, columns, [this](std::size_t k, int) { ++raisedTally[k]; });
         return;
     }
     for (std::size_t k = 0; k < columns.size(); ++k)
@@ -275,8 +278,11 @@ void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<
 
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
-    forEachShared(scorer.similarity->row(row), columns,
-                  [this](std::size_t k) { raisedTally[k] |= PairScorer::listedFlag; });
+    raisedSimilarity.assign(columns.size(), 0.0f);
+    forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
+        raisedTally[k] |= PairScorer::listedFlag;
+        raisedSimilarity[k] = entry.value;
+    });
 }
 
 // Gives the row a table of its free entries, with room for `room` more; the
@@ -284,7 +290,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room)
 {
     shedScratch.clear();
-    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
+    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
     r.scores.clearFor(shedScratch.size() + room);

@@ -31,8 +31,13 @@ struct PairScorer {
 
     double score(int row, int column, std::uint32_t tally) const
     {
-        const float s = (tally & listedFlag) ? similarity->at(row, column) : 0.0f;
-        return boosted(pairScore((*importance1)[row], (*importance2)[column], s, alpha), tally & boostMask);
+        return scoreWith(row, column, (tally & listedFlag) ? similarity->at(row, column) : 0.0f, tally);
+    }
+    // The same, the pair's similarity (0 when not listed) already at hand.
+    double scoreWith(int row, int column, float pairSimilarity, std::uint32_t tally) const
+    {
+        return boosted(pairScore((*importance1)[row], (*importance2)[column], pairSimilarity, alpha),
+                       tally & boostMask);
     }
     double boosted(double value, std::uint32_t times) const
     {
@@ -163,7 +168,8 @@ private:
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
-    // Visits each free entry of a row without a table, with its tally.
+    // Visit each free entry of a row without a table, with its tally and
+    // its similarity.
     template <typename Visit>
     void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const;
     template <typename Visit>
@@ -184,6 +190,7 @@ private:
     std::vector<int> countedColumns;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
+    std::vector<float> raisedSimilarity;  // and their similarities
     MaxTree bests;
     PairScorer scorer;
     AdjacencyRows columnNeighbours;

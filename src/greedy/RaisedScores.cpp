@@ -41,6 +41,15 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
 {
 }
 
+void RaisedScores::Row::dropTable()
+{
+    if (!hasTable)
+        return;
+    delete table;
+    hasTable = false;
+    seeds = {};
+}
+
 void RaisedScores::Row::clearTop()
 {
     topColumn.fill(-1);
@@ -171,7 +180,7 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
 {
     const Row& r = rows[row];
     if (r.hasTable)
-        r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        r.table->scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
@@ -226,18 +235,19 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
 void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
                                 const IndexSet& columnAligned)
 {
-    if (!r.scores.hasRoomFor(columns.size()))
+    OpenHashMap<std::uint32_t, std::uint32_t>& scores = r.table->scores;
+    if (!scores.hasRoomFor(columns.size()))
         shedAlignedColumns(row, columnAligned, columns.size());
     const std::size_t ahead = 8;
     for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
-        r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
+        scores.prefetch(static_cast<std::uint32_t>(columns[k]));
     for (std::size_t k = 0; k < columns.size(); ++k) {
         // The columns are known in advance, so their slots are fetched a
         // few steps ahead: the table is larger than the caches.
         if (k + ahead < columns.size())
-            r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
+            scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
         const int column = columns[k];
-        std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
+        std::uint32_t& tally = *scores.insert(static_cast<std::uint32_t>(column), 0).first;
         r.offer(column, boostOnce(r, row, column, tally));
     }
 }
@@ -293,9 +303,11 @@ void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, s
     forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
-    r.scores.clearFor(shedScratch.size() + room);
+    Table* const table = new Table;
+    table->scores.clearFor(shedScratch.size() + room);
     for (const auto& [column, tally] : shedScratch)
-        r.scores.insert(column, tally);
+        table->scores.insert(column, tally);
+    r.table = table;
     r.hasTable = true;
     r.seedCount = 0;
 }
@@ -307,7 +319,8 @@ void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, st
     Row& r = rows[row];
     shedScratch.clear();
     std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+    Table& table = *r.table;
+    table.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned.contains(column))
             return;
         shedScratch.push_back({column, tally});
@@ -315,22 +328,20 @@ void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, st
             return;
         if (!keptRemaining)
             keptRemaining = std::make_unique<OpenHashMap<std::uint32_t, double>>();
-        keptRemaining->insert(column, *r.keptScores->find(column));
+        keptRemaining->insert(column, *table.keptScores->find(column));
     });
     // Reinserted in the order they were met, into a table sized as a new one
     // would be: the same slots, so the same order for every later walk.
-    r.scores.clearFor(shedScratch.size() + room);
+    table.scores.clearFor(shedScratch.size() + room);
     for (const auto& [column, tally] : shedScratch)
-        r.scores.insert(column, tally);
-    r.keptScores = std::move(keptRemaining);
+        table.scores.insert(column, tally);
+    table.keptScores = std::move(keptRemaining);
 }
 
 void RaisedScores::dropRow(int row)
 {
     Row& r = rows[row];
-    r.scores.release();
-    r.keptScores.reset();
-    r.hasTable = false;
+    r.dropTable();
     r.rescanned = false;
     r.seedCount = 0;
     r.clearTop();

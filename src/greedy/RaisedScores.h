@@ -78,7 +78,7 @@ struct PairScorer {
 // O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
 // for a row of seed columns, every neighbour of them, aligned ones
 // included, until its second rescan gives it a table.
-// Memory: 192 bytes per row, 8 bytes per slot of each table (about 1.2
+// Memory: 128 bytes per row, 8 bytes per slot of each table (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
 // 4 bytes per g2 node of scratch.
 class RaisedScores {
@@ -109,41 +109,57 @@ public:
 
 private:
     static constexpr int topSize = 8;
-    // Seed columns a row keeps before it gets a table. Below keepAsideFrom,
-    // so a row without a table never has a score kept aside.
-    static constexpr int seedLimit = 8;
+    // Seed columns a row keeps before it gets a table: as many as fit beside
+    // the top in two cache lines (nine rows in ten never have more on the
+    // scale-free and duplication pairs). Below keepAsideFrom, so a row
+    // without a table never has a score kept aside.
+    static constexpr int seedLimit = 4;
     // Neighbours of its seed columns past which a row rescanned gets a table.
     static constexpr std::size_t longWalk = 64;
 
-    // The top has a fixed number of places; an empty one holds column -1
-    // and no score.
-    struct Row {
-        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally, once the row has a table
-        // Made on the first score kept aside; most rows never need one.
+    struct Table {
+        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally
+        // Made on the first score kept aside; most tables never need one.
         std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptScores;
-        std::array<int, seedLimit> seeds;  // seed columns of the boosts, while the row has no table
-        int seedCount = 0;
+    };
+
+    // Two cache lines, the first the top's scores: a boost reads and writes
+    // both, and a pass meets rows at random, so each line is a wait. The top
+    // has a fixed number of places; an empty one holds column -1 and no
+    // score. A row holds seed columns until it gets a table, never both, so
+    // the two share their place.
+    struct alignas(64) Row {
+        std::array<double, topSize> topScore;
+        std::array<int, topSize> topColumn;
+        double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
+        union {
+            std::array<int, seedLimit> seeds;  // seed columns of the boosts, while there is no table
+            Table* table;                      // owned, while hasTable
+        };
+        std::uint8_t seedCount = 0;
+        std::uint8_t lowest = 0;  // place of the lowest score in the top
         bool hasTable = false;
         bool rescanned = false;
-        std::array<int, topSize> topColumn;
-        std::array<double, topSize> topScore;
-        int lowest = 0;                      // place of the lowest score in the top
-        double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
 
-        Row() { clearTop(); }
+        Row() : seeds{} { clearTop(); }
+        ~Row() { dropTable(); }
+        Row(const Row&) = delete;
+        Row& operator=(const Row&) = delete;
+        void dropTable();
         void offer(int column, double score);
         void clearTop();
         void findLowest();
         double topBest() const;
         int topBestPlace() const;
     };
+    static_assert(sizeof(Row) == 128, "a row takes two cache lines");
 
     static constexpr std::uint32_t keepAsideFrom = 12;
 
     double boostOnce(Row& r, int row, int column, std::uint32_t& tally)
     {
         if (tally & PairScorer::asideFlag) {
-            double& score = *r.keptScores->find(static_cast<std::uint32_t>(column));
+            double& score = *r.table->keptScores->find(static_cast<std::uint32_t>(column));
             score = static_cast<double>(scorer.boost) + score;
             return score;
         }
@@ -151,15 +167,17 @@ private:
         const double score = scorer.score(row, column, tally);
         if ((tally & PairScorer::boostMask) >= keepAsideFrom) {
             tally |= PairScorer::asideFlag;
-            if (!r.keptScores)
-                r.keptScores = std::make_unique<OpenHashMap<std::uint32_t, double>>();
-            *r.keptScores->insert(static_cast<std::uint32_t>(column), score).first = score;
+            std::unique_ptr<OpenHashMap<std::uint32_t, double>>& kept = r.table->keptScores;
+            if (!kept)
+                kept = std::make_unique<OpenHashMap<std::uint32_t, double>>();
+            *kept->insert(static_cast<std::uint32_t>(column), score).first = score;
         }
         return score;
     }
     double scoreOf(const Row& r, int row, std::uint32_t column, std::uint32_t tally) const
     {
-        return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
+        return (tally & PairScorer::asideFlag) ? *r.table->keptScores->find(column)
+                                                : scorer.score(row, static_cast<int>(column), tally);
     }
 
     void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);

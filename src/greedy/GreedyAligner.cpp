@@ -5,6 +5,8 @@
 #include <iostream>
 #include <utility>
 
+#include "ImportanceOrder.h"
+
 namespace {
 
 // Importance of every node: its own weight, then its row of pair weights
@@ -97,16 +99,7 @@ void keepMembers(AdjacencyRows::Row row, const IndexSet& members, std::vector<in
 void rankByImportance(const HugeVector<float>& importance, bool rankNaN, HugeVector<float>& sorted,
                       HugeVector<int>& rank, HugeVector<int>& nodeAt, int& rankedCount)
 {
-    // Sorted as (importance, node) pairs, which keeps equal importances in
-    // node order as a stable sort would, without a look-up per comparison.
-    std::vector<std::pair<float, int>> keyed;
-    for (int i = 0; i < static_cast<int>(importance.size()); ++i)
-        if (!std::isnan(importance[i]))
-            keyed.push_back({importance[i], i});
-    std::sort(keyed.begin(), keyed.end());
-    HugeVector<int> order(keyed.size());
-    for (std::size_t k = 0; k < keyed.size(); ++k)
-        order[k] = keyed[k].second;
+    HugeVector<int> order = nodesByImportance(importance);
     rankedCount = static_cast<int>(order.size());
     rank.assign(importance.size(), -1);
     sorted.clear();

@@ -41,15 +41,6 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
 {
 }
 
-void RaisedScores::Row::dropTable()
-{
-    if (!hasTable)
-        return;
-    delete table;
-    hasTable = false;
-    seeds = {};
-}
-
 void RaisedScores::Row::clearTop()
 {
     topColumn.fill(-1);
@@ -180,7 +171,7 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
 {
     const Row& r = rows[row];
     if (r.hasTable)
-        r.table->scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        tables[r.table].scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
@@ -235,7 +226,7 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
 void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
                                 const IndexSet& columnAligned)
 {
-    OpenHashMap<std::uint32_t, std::uint32_t>& scores = r.table->scores;
+    OpenHashMap<std::uint32_t, std::uint32_t>& scores = tables[r.table].scores;
     if (!scores.hasRoomFor(columns.size()))
         shedAlignedColumns(row, columnAligned, columns.size());
     const std::size_t ahead = 8;
@@ -303,11 +294,19 @@ void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, s
     forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
-    Table* const table = new Table;
-    table->scores.clearFor(shedScratch.size() + room);
+    std::uint32_t place;
+    if (unusedTables.empty()) {
+        place = static_cast<std::uint32_t>(tables.size());
+        tables.emplace_back();
+    } else {
+        place = unusedTables.back();
+        unusedTables.pop_back();
+    }
+    Table& table = tables[place];
+    table.scores.clearFor(shedScratch.size() + room);
     for (const auto& [column, tally] : shedScratch)
-        table->scores.insert(column, tally);
-    r.table = table;
+        table.scores.insert(column, tally);
+    r.table = place;
     r.hasTable = true;
     r.seedCount = 0;
 }
@@ -319,7 +318,7 @@ void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, st
     Row& r = rows[row];
     shedScratch.clear();
     std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
-    Table& table = *r.table;
+    Table& table = tables[r.table];
     table.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
         if (columnAligned.contains(column))
             return;
@@ -338,10 +337,22 @@ void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, st
     table.keptScores = std::move(keptRemaining);
 }
 
+void RaisedScores::dropTable(Row& r)
+{
+    if (!r.hasTable)
+        return;
+    Table& table = tables[r.table];
+    table.scores.release();
+    table.keptScores.reset();
+    unusedTables.push_back(r.table);
+    r.hasTable = false;
+    r.seeds = {};
+}
+
 void RaisedScores::dropRow(int row)
 {
     Row& r = rows[row];
-    r.dropTable();
+    dropTable(r);
     r.rescanned = false;
     r.seedCount = 0;
     r.clearTop();

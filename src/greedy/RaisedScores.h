@@ -113,7 +113,7 @@ private:
     // the top in two cache lines (nine rows in ten never have more on the
     // scale-free and duplication pairs). Below keepAsideFrom, so a row
     // without a table never has a score kept aside.
-    static constexpr int seedLimit = 4;
+    static constexpr int seedLimit = 5;
     // Neighbours of its seed columns past which a row rescanned gets a table.
     static constexpr std::size_t longWalk = 64;
 
@@ -134,7 +134,7 @@ private:
         double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
         union {
             std::array<int, seedLimit> seeds;  // seed columns of the boosts, while there is no table
-            Table* table;                      // owned, while hasTable
+            std::uint32_t table;               // its place among the tables, while hasTable
         };
         std::uint8_t seedCount = 0;
         std::uint8_t lowest = 0;  // place of the lowest score in the top
@@ -142,10 +142,6 @@ private:
         bool rescanned = false;
 
         Row() : seeds{} { clearTop(); }
-        ~Row() { dropTable(); }
-        Row(const Row&) = delete;
-        Row& operator=(const Row&) = delete;
-        void dropTable();
         void offer(int column, double score);
         void clearTop();
         void findLowest();
@@ -159,7 +155,7 @@ private:
     double boostOnce(Row& r, int row, int column, std::uint32_t& tally)
     {
         if (tally & PairScorer::asideFlag) {
-            double& score = *r.table->keptScores->find(static_cast<std::uint32_t>(column));
+            double& score = *tables[r.table].keptScores->find(static_cast<std::uint32_t>(column));
             score = static_cast<double>(scorer.boost) + score;
             return score;
         }
@@ -167,7 +163,7 @@ private:
         const double score = scorer.score(row, column, tally);
         if ((tally & PairScorer::boostMask) >= keepAsideFrom) {
             tally |= PairScorer::asideFlag;
-            std::unique_ptr<OpenHashMap<std::uint32_t, double>>& kept = r.table->keptScores;
+            std::unique_ptr<OpenHashMap<std::uint32_t, double>>& kept = tables[r.table].keptScores;
             if (!kept)
                 kept = std::make_unique<OpenHashMap<std::uint32_t, double>>();
             *kept->insert(static_cast<std::uint32_t>(column), score).first = score;
@@ -176,7 +172,7 @@ private:
     }
     double scoreOf(const Row& r, int row, std::uint32_t column, std::uint32_t tally) const
     {
-        return (tally & PairScorer::asideFlag) ? *r.table->keptScores->find(column)
+        return (tally & PairScorer::asideFlag) ? *tables[r.table].keptScores->find(column)
                                                 : scorer.score(row, static_cast<int>(column), tally);
     }
 
@@ -186,6 +182,7 @@ private:
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
+    void dropTable(Row& r);
     // Visit each free entry of a row without a table, with its tally and
     // its similarity.
     template <typename Visit>
@@ -200,6 +197,9 @@ private:
     void settle(int row, const IndexSet& columnAligned);
 
     HugeVector<Row> rows;
+    // The rows' tables, and the places of those released for reuse.
+    std::vector<Table> tables;
+    std::vector<std::uint32_t> unusedTables;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
     // Tallies by column while a row without a table is counted, zero

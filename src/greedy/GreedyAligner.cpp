@@ -394,13 +394,16 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
         return;
     keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
     // Each raise waits on memory far apart; the rows a few places on are
-    // fetched while this one is raised.
+    // fetched while this one is raised, and the next row's seed columns,
+    // which only its fetched row names.
     const std::size_t ahead = 3;
     for (std::size_t k = 0; k < freeRows.size() && k < ahead; ++k)
         raised.prefetch(freeRows[k]);
     for (std::size_t k = 0; k < freeRows.size(); ++k) {
         if (k + ahead < freeRows.size())
             raised.prefetch(freeRows[k + ahead]);
+        if (k + 1 < freeRows.size())
+            raised.prefetchSeeds(freeRows[k + 1]);
         raised.raise(freeRows[k], seed.column, freeColumns, aligned2);
     }
 }

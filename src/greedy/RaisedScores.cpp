@@ -203,7 +203,17 @@ void RaisedScores::prefetch(int row) const
     for (std::size_t line = 0; line < sizeof(Row); line += 64)
         __builtin_prefetch(at + line);
     __builtin_prefetch(scorer.similarity->row(row).begin());
+    __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
     bests.prefetch(row);
+}
+
+void RaisedScores::prefetchSeeds(int row) const
+{
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    if (r.hasTable)
+        return;
+    for (int k = 0; k < r.seedCount; ++k)
+        columnNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
 }
 
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,

@@ -96,8 +96,10 @@ public:
     void dropRow(int row);
 
     // Starts fetching what a raise() of the row reads first: the row, its
-    // listed pairs and its place in the tree of bests.
+    // listed pairs, its importance and its place in the tree of bests.
     void prefetch(int row) const;
+    // Then, once the row is at hand, where its seed columns' neighbours lie.
+    void prefetchSeeds(int row) const;
 
     // The largest eligible score of a free pair, or false when there is none.
     bool maximum(const IndexSet& columnAligned, double& value);

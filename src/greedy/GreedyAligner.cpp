@@ -149,12 +149,19 @@ void GreedyAligner::RankedSide::remove(int node)
 }
 
 // The listed pairs are read from the similarity itself; each row holding
-// some needs only its best scores chosen.
+// some needs only its best scores chosen. The rows come in order, but the
+// importances of their columns lie anywhere, so those of a row a few on
+// are fetched ahead.
 void GreedyAligner::scoreListedRows()
 {
-    for (int i = 0; i < g1.nodeCount; ++i)
+    const int ahead = 4;
+    for (int i = 0; i < g1.nodeCount; ++i) {
+        if (i + ahead < g1.nodeCount)
+            for (const SparseSimilarity::Entry& entry : similarity.row(i + ahead))
+                __builtin_prefetch(&importance2[static_cast<std::size_t>(entry.column)]);
         if (rows.free.contains(i) && !similarity.row(i).empty())
             raised.rebuild(i, aligned2);
+    }
 }
 
 // The score of any unlisted pair whose smaller importance is `smaller`.

@@ -31,6 +31,15 @@ public:
 
     // Takes the node out and returns its key, or -1 when it was not in.
     int remove(int node);
+    // Starts fetching the bottom two layers' blocks above the node, for a
+    // remove() soon after.
+    void prefetch(int node) const
+    {
+        const std::size_t i = static_cast<std::size_t>(node) / arity;
+        __builtin_prefetch(&layers[0][i]);
+        if (layers.size() > 1)
+            __builtin_prefetch(&layers[1][i / arity]);
+    }
     bool contains(int node) const { return node < size && at(0, static_cast<std::size_t>(node)).largest >= 0; }
 
     // Highest qualifying node below `end`, or -1.

@@ -40,6 +40,15 @@ IndexSet nodesWithLeavesOf(const Network& g)
     return withLeaf;
 }
 
+IndexSet leavesOf(const Network& g)
+{
+    IndexSet leaves(g.nodeCount);
+    for (int i = 0; i < g.nodeCount; ++i)
+        if (g.degree[i] == 1)
+            leaves.insert(i);
+    return leaves;
+}
+
 }  // namespace
 
 GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
@@ -52,8 +61,9 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       importance2(importancesOf(g2, lambda)),
       withLeaf1(nodesWithLeavesOf(g1)),
       withLeaf2(nodesWithLeavesOf(g2)),
+      freeLeaves1(leavesOf(g1)),
+      freeLeaves2(leavesOf(g2)),
       mapping(g1.nodeCount, -1),
-      aligned1(g1.nodeCount),
       aligned2(g2.nodeCount)
 {
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
@@ -362,9 +372,14 @@ bool GreedyAligner::findSeed(Pair& seed)
 
 void GreedyAligner::alignPair(int row, int column)
 {
+    // The two removals below wait on memory far apart; both are fetched
+    // first so that the waits overlap.
+    rows.free.prefetch(row);
+    columns.free.prefetch(column);
     mapping[row] = column;
-    aligned1.insert(row);
     aligned2.insert(column);
+    freeLeaves1.erase(row);
+    freeLeaves2.erase(column);
     rows.remove(row);
     columns.remove(column);
     raised.dropRow(row);
@@ -378,14 +393,8 @@ void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
     // walked.
     if (!withLeaf1.contains(seed.row) || !withLeaf2.contains(seed.column))
         return;
-    leaves1.clear();
-    leaves2.clear();
-    for (int u : g1.neighbors[seed.row])
-        if (!aligned1.contains(u) && g1.degree[u] == 1)
-            leaves1.push_back(u);
-    for (int v : g2.neighbors[seed.column])
-        if (!aligned2.contains(v) && g2.degree[v] == 1)
-            leaves2.push_back(v);
+    keepMembers(g1.neighbors[seed.row], freeLeaves1, leaves1);
+    keepMembers(g2.neighbors[seed.column], freeLeaves2, leaves2);
     for (std::size_t k = 0; k < leaves1.size() && k < leaves2.size(); ++k)
         alignPair(leaves1[k], leaves2[k]);
 }

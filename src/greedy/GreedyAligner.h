@@ -83,8 +83,9 @@ private:
     float neighborBoost = 0;
     IndexSet withLeaf1;  // the nodes with a neighbour of degree one
     IndexSet withLeaf2;
+    IndexSet freeLeaves1;  // the free nodes of degree one
+    IndexSet freeLeaves2;
     HugeVector<int> mapping;
-    IndexSet aligned1;
     IndexSet aligned2;
     RankedSide rows;
     RankedSide columns;

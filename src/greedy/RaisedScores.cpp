@@ -49,12 +49,15 @@ void RaisedScores::Row::clearTop()
     othersBound = MaxTree::none;
 }
 
+// Searched in a local: the place is a byte, which the compiler would
+// otherwise write back at every step, as a byte may alias the scores.
 void RaisedScores::Row::findLowest()
 {
-    lowest = 0;
+    int place = 0;
     for (int k = 1; k < topSize; ++k)
-        if (topScore[k] < topScore[lowest])
-            lowest = k;
+        if (topScore[k] < topScore[place])
+            place = k;
+    lowest = static_cast<std::uint8_t>(place);
 }
 
 // Keeps the top exact under a rising score: the column's entry is updated,

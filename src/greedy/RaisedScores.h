@@ -78,7 +78,7 @@ struct PairScorer {
 // O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
 // for a row of seed columns, every neighbour of them, aligned ones
 // included, until its second rescan gives it a table.
-// Memory: 128 bytes per row, 8 bytes per slot of each table (about 1.2
+// Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
 // 4 bytes per g2 node of scratch.
 class RaisedScores {

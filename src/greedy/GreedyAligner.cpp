@@ -12,19 +12,17 @@ namespace {
 // Importance of every node: its own weight, then its row of pair weights
 // added column by column, the running sum narrowed to float after each.
 // Columns without weight add 0 * lambda, which leaves the sum unchanged, so
-// only the stored pairs are visited, still in ascending column order.
+// only the stored pairs are visited, still in ascending column order, and
+// straight from the weights, without a copy of their rows.
 HugeVector<float> importancesOf(const Network& g, double lambda)
 {
-    const auto weights = g.edgeWeight.rowsByColumn(g.nodeCount);
     HugeVector<float> importance(g.nodeCount);
-    for (int i = 0; i < g.nodeCount; ++i) {
-        float sum = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
-        for (std::size_t k = weights.start[i]; k < weights.start[i + 1]; ++k) {
-            const PairWeights::Entry& entry = weights.entries[k];
-            sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
-        }
-        importance[i] = sum;
-    }
+    for (int i = 0; i < g.nodeCount; ++i)
+        importance[i] = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
+    g.edgeWeight.forEachByColumn(g.nodeCount, [&](int i, const PairWeights::Entry& entry) {
+        float& sum = importance[static_cast<std::size_t>(i)];
+        sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
+    });
     return importance;
 }
 

@@ -10,18 +10,15 @@ constexpr int noKey = -1;
 
 }  // namespace
 
-FreeNodeIndex::FreeNodeIndex(const std::vector<int>& keys) : size(static_cast<int>(keys.size())), keyOf(keys)
+FreeNodeIndex::FreeNodeIndex(const int* keys, std::size_t count) : size(static_cast<int>(count))
 {
     Block empty;
     std::fill(empty.child, empty.child + arity, Bounds{INT_MAX, noKey});
     for (std::size_t blocks : treeLayerBlocks(static_cast<std::size_t>(std::max(size, 0)), arity))
         layers.emplace_back(blocks, empty);
-    for (int i = 0; i < size; ++i) {
+    for (int i = 0; i < size; ++i)
         if (keys[i] >= 0)
             layers[0][i / arity].child[i % arity] = Bounds{keys[i], keys[i]};
-        else
-            keyOf[i] = noKey;
-    }
     for (std::size_t level = 1; level < layers.size(); ++level)
         for (std::size_t b = 0; b < layers[level - 1].size(); ++b)
             layers[level][b / arity].child[b % arity] = boundsOf(layers[level - 1][b]);
@@ -37,13 +34,14 @@ FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Block& block)
     return b;
 }
 
-void FreeNodeIndex::remove(int node)
+int FreeNodeIndex::remove(int node)
 {
     if (!contains(node))
-        return;
-    keyOf[node] = noKey;
+        return noKey;
     std::size_t i = static_cast<std::size_t>(node);
-    layers[0][i / arity].child[i % arity] = Bounds{INT_MAX, noKey};
+    Bounds& leaf = layers[0][i / arity].child[i % arity];
+    const int key = leaf.largest;
+    leaf = Bounds{INT_MAX, noKey};
     // Above the first subtree whose bounds stay as they were, none change.
     for (std::size_t level = 1; level < layers.size(); ++level) {
         const Bounds updated = boundsOf(layers[level - 1][i / arity]);
@@ -53,6 +51,7 @@ void FreeNodeIndex::remove(int node)
             break;
         stored = updated;
     }
+    return key;
 }
 
 int FreeNodeIndex::descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const

@@ -3,11 +3,13 @@
 #include <climits>
 #include <vector>
 
+#include "HugeVector.h"
+
 // The nodes still free on one side of the alignment, each under a key (its
 // rank by importance). Finds the lowest or highest free node index whose key
 // lies at or above a cut (or at or below it), starting from a given index.
 // A tree over node indices with eight children per node, holding the
-// smallest and largest key of each subtree; a node's eight children share
+// smallest and largest key of each subtree (a node's own key at the bottom); a node's eight children share
 // one cache line. O(n) memory and O(log n) per removal and per query: a
 // query climbs from its starting index to the first subtree on its side
 // that holds a qualifying key, then descends into it, and the bounds are
@@ -21,10 +23,24 @@ public:
 
     FreeNodeIndex() = default;
     // keys[i] < 0 leaves node i out from the start.
-    explicit FreeNodeIndex(const std::vector<int>& keys);
+    template <typename Keys>
+    explicit FreeNodeIndex(const Keys& keys) : FreeNodeIndex(keys.data(), keys.size())
+    {
+    }
+    FreeNodeIndex(const int* keys, std::size_t count);
 
-    void remove(int node);
-    bool contains(int node) const { return node < size && keyOf[node] >= 0; }
+    // Takes the node out and returns its key, or -1 when it was not in.
+    int remove(int node);
+    // Starts fetching the bottom two layers' blocks above the node, for a
+    // remove() soon after.
+    void prefetch(int node) const
+    {
+        const std::size_t i = static_cast<std::size_t>(node) / arity;
+        __builtin_prefetch(&layers[0][i]);
+        if (layers.size() > 1)
+            __builtin_prefetch(&layers[1][i / arity]);
+    }
+    bool contains(int node) const { return node < size && at(0, static_cast<std::size_t>(node)).largest >= 0; }
 
     // Highest qualifying node below `end`, or -1.
     int lastBefore(int end, Cut cut) const;
@@ -52,8 +68,7 @@ private:
     int descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const;
 
     int size = 0;
-    std::vector<int> keyOf;
     // layers[0] holds the nodes, eight to a block; each entry of a higher
     // layer bounds one block below. The top layer is one block.
-    std::vector<std::vector<Block>> layers;
+    std::vector<HugeVector<Block>> layers;
 };

@@ -5,36 +5,46 @@
 #include <iostream>
 #include <utility>
 
+#include "ImportanceOrder.h"
+
 namespace {
 
 // Importance of every node: its own weight, then its row of pair weights
 // added column by column, the running sum narrowed to float after each.
 // Columns without weight add 0 * lambda, which leaves the sum unchanged, so
-// only the stored pairs are visited, still in ascending column order.
-std::vector<float> importancesOf(const Network& g, double lambda)
+// only the stored pairs are visited, still in ascending column order, and
+// straight from the weights, without a copy of their rows.
+HugeVector<float> importancesOf(const Network& g, double lambda)
 {
-    const auto weights = g.edgeWeight.rowsByColumn(g.nodeCount);
-    std::vector<float> importance(g.nodeCount);
-    for (int i = 0; i < g.nodeCount; ++i) {
-        float sum = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
-        for (std::size_t k = weights.start[i]; k < weights.start[i + 1]; ++k) {
-            const PairWeights::Entry& entry = weights.entries[k];
-            sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
-        }
-        importance[i] = sum;
-    }
+    HugeVector<float> importance(g.nodeCount);
+    for (int i = 0; i < g.nodeCount; ++i)
+        importance[i] = static_cast<float>(static_cast<double>(g.nodeWeight[i]) * (1 - lambda));
+    g.edgeWeight.forEachByColumn(g.nodeCount, [&](int i, const PairWeights::Entry& entry) {
+        float& sum = importance[static_cast<std::size_t>(i)];
+        sum = static_cast<float>(static_cast<double>(entry.weight) * lambda + static_cast<double>(sum));
+    });
     return importance;
 }
 
-// The number of each node's neighbours of degree one.
-std::vector<int> leafNeighboursOf(const Network& g)
+// The nodes with a neighbour of degree one, as a bit set: a pass looks two
+// of them up at random.
+IndexSet nodesWithLeavesOf(const Network& g)
 {
-    std::vector<int> count(g.nodeCount, 0);
+    IndexSet withLeaf(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i)
         if (g.degree[i] == 1)
             for (int n : g.neighbors[i])
-                ++count[n];
-    return count;
+                withLeaf.insert(n);
+    return withLeaf;
+}
+
+IndexSet leavesOf(const Network& g)
+{
+    IndexSet leaves(g.nodeCount);
+    for (int i = 0; i < g.nodeCount; ++i)
+        if (g.degree[i] == 1)
+            leaves.insert(i);
+    return leaves;
 }
 
 }  // namespace
@@ -47,11 +57,12 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       alpha(alpha),
       importance1(importancesOf(g1, lambda)),
       importance2(importancesOf(g2, lambda)),
-      leafNeighbours1(leafNeighboursOf(g1)),
-      leafNeighbours2(leafNeighboursOf(g2)),
+      withLeaf1(nodesWithLeavesOf(g1)),
+      withLeaf2(nodesWithLeavesOf(g2)),
+      freeLeaves1(leavesOf(g1)),
+      freeLeaves2(leavesOf(g2)),
       mapping(g1.nodeCount, -1),
-      aligned1(g1.nodeCount, 0),
-      aligned2(g2.nodeCount, 0)
+      aligned2(g2.nodeCount)
 {
     const int edgeRatio = g1.edgeCount == 0 ? 0 : g2.edgeCount / g1.edgeCount;
     scaleImportances();
@@ -78,21 +89,25 @@ void GreedyAligner::scaleImportances()
 
 namespace {
 
+// The nodes of `row` in `members`, in order. No branch depends on a look-up,
+// so the look-ups, scattered over the set, are all under way at once.
+void keepMembers(AdjacencyRows::Row row, const IndexSet& members, std::vector<int>& kept)
+{
+    kept.resize(row.size());
+    std::size_t count = 0;
+    for (int node : row) {
+        kept[count] = node;
+        count += members.contains(node);
+    }
+    kept.resize(count);
+}
+
 // Ranks the nodes with a number as importance by ascending importance; the
 // others (NaN) get the ranks after them, or none when `rankNaN` is false.
-void rankByImportance(const std::vector<float>& importance, bool rankNaN, std::vector<float>& sorted,
-                      std::vector<int>& rank, std::vector<int>& nodeAt, int& rankedCount)
+void rankByImportance(const HugeVector<float>& importance, bool rankNaN, HugeVector<float>& sorted,
+                      HugeVector<int>& rank, HugeVector<int>& nodeAt, int& rankedCount)
 {
-    // Sorted as (importance, node) pairs, which keeps equal importances in
-    // node order as a stable sort would, without a look-up per comparison.
-    std::vector<std::pair<float, int>> keyed;
-    for (int i = 0; i < static_cast<int>(importance.size()); ++i)
-        if (!std::isnan(importance[i]))
-            keyed.push_back({importance[i], i});
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<int> order(keyed.size());
-    for (std::size_t k = 0; k < keyed.size(); ++k)
-        order[k] = keyed[k].second;
+    HugeVector<int> order = nodesByImportance(importance);
     rankedCount = static_cast<int>(order.size());
     rank.assign(importance.size(), -1);
     sorted.clear();
@@ -123,25 +138,38 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
-        side->freeRanks = RankSet(static_cast<int>(side->nodeAt.size()));
+        side->isFree = IndexSet::filled(static_cast<int>(side->rank.size()));
+        for (int node = 0; node < static_cast<int>(side->rank.size()); ++node)
+            if (side->rank[node] < 0)
+                side->isFree.erase(node);
+        side->freeRanks = IndexSet::filled(static_cast<int>(side->nodeAt.size()));
     }
 }
 
 void GreedyAligner::RankedSide::remove(int node)
 {
-    if (!free.contains(node))
+    // The bit set answers from cache, and the index gives back the rank, so
+    // a removal reads no per-node array.
+    if (!isFree.contains(node))
         return;
-    free.remove(node);
-    freeRanks.remove(rank[node]);
+    isFree.erase(node);
+    freeRanks.erase(free.remove(node));
 }
 
 // The listed pairs are read from the similarity itself; each row holding
-// some needs only its best scores chosen.
+// some needs only its best scores chosen. The rows come in order, but the
+// importances of their columns lie anywhere, so those of a row a few on
+// are fetched ahead.
 void GreedyAligner::scoreListedRows()
 {
-    for (int i = 0; i < g1.nodeCount; ++i)
+    const int ahead = 4;
+    for (int i = 0; i < g1.nodeCount; ++i) {
+        if (i + ahead < g1.nodeCount)
+            for (const SparseSimilarity::Entry& entry : similarity.row(i + ahead))
+                __builtin_prefetch(&importance2[static_cast<std::size_t>(entry.column)]);
         if (rows.free.contains(i) && !similarity.row(i).empty())
             raised.rebuild(i, aligned2);
+    }
 }
 
 // The score of any unlisted pair whose smaller importance is `smaller`.
@@ -269,7 +297,7 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
 bool GreedyAligner::smallestSmallerImportance(float& smaller) const
 {
     bool found = false;
-    for (int rank = rows.freeRanks.firstFrom(0); rank >= 0; rank = rows.freeRanks.firstFrom(rank + 1))
+    for (int rank = rows.freeRanks.nextFrom(0); rank >= 0; rank = rows.freeRanks.nextFrom(rank + 1))
         if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
             smaller = rows.sortedImportance[rank];
             found = true;
@@ -277,8 +305,8 @@ bool GreedyAligner::smallestSmallerImportance(float& smaller) const
         }
     if (!found)
         return false;
-    for (int rank = columns.freeRanks.firstFrom(0); rank >= 0 && rank < columns.rankedCount;
-         rank = columns.freeRanks.firstFrom(rank + 1))
+    for (int rank = columns.freeRanks.nextFrom(0); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRanks.nextFrom(rank + 1))
         if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
             const float columnImportance = columns.sortedImportance[rank];
             if (smaller > columnImportance)
@@ -307,7 +335,8 @@ bool GreedyAligner::findSeed(Pair& seed)
     double best = 0;
     bool found = raised.maximum(aligned2, best);
     double unraisedBest = 0;
-    if (importanceOnlyMaximum(unraisedBest) && (!found || unraisedBest > best)) {
+    const bool unraisedAny = importanceOnlyMaximum(unraisedBest);
+    if (unraisedAny && (!found || unraisedBest > best)) {
         best = unraisedBest;
         found = true;
     }
@@ -317,7 +346,10 @@ bool GreedyAligner::findSeed(Pair& seed)
     const ScanRule rule = ScanRule::forMaximum(best);
     const bool highest = rule.highestWins();
     Pair fromUnraised{-1, -1};
-    const bool hasUnraised = importanceOnlyExtreme(rule, highest, fromUnraised);
+    // The rule accepts every score above one it accepts, so when it turns
+    // down the largest importance-only score no such pair can win.
+    const bool hasUnraised =
+        unraisedAny && rule.accepts(unraisedBest) && importanceOnlyExtreme(rule, highest, fromUnraised);
     const int raisedRow = raised.extremeRow(rule, highest, aligned2);
     if (raisedRow < 0) {
         seed = fromUnraised;
@@ -338,9 +370,14 @@ bool GreedyAligner::findSeed(Pair& seed)
 
 void GreedyAligner::alignPair(int row, int column)
 {
+    // The two removals below wait on memory far apart; both are fetched
+    // first so that the waits overlap.
+    rows.free.prefetch(row);
+    columns.free.prefetch(column);
     mapping[row] = column;
-    aligned1[row] = 1;
-    aligned2[column] = 1;
+    aligned2.insert(column);
+    freeLeaves1.erase(row);
+    freeLeaves2.erase(column);
     rows.remove(row);
     columns.remove(column);
     raised.dropRow(row);
@@ -352,16 +389,10 @@ void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
 {
     // Most seeds have no leaf on one side or the other; their rows are not
     // walked.
-    if (leafNeighbours1[seed.row] == 0 || leafNeighbours2[seed.column] == 0)
+    if (!withLeaf1.contains(seed.row) || !withLeaf2.contains(seed.column))
         return;
-    leaves1.clear();
-    leaves2.clear();
-    for (int u : g1.neighbors[seed.row])
-        if (!aligned1[u] && g1.degree[u] == 1)
-            leaves1.push_back(u);
-    for (int v : g2.neighbors[seed.column])
-        if (!aligned2[v] && g2.degree[v] == 1)
-            leaves2.push_back(v);
+    keepMembers(g1.neighbors[seed.row], freeLeaves1, leaves1);
+    keepMembers(g2.neighbors[seed.column], freeLeaves2, leaves2);
     for (std::size_t k = 0; k < leaves1.size() && k < leaves2.size(); ++k)
         alignPair(leaves1[k], leaves2[k]);
 }
@@ -372,16 +403,22 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    freeColumns.clear();
-    for (int v : g2.neighbors[seed.column])
-        if (!aligned2[v])
-            freeColumns.push_back(v);
+    keepMembers(g2.neighbors[seed.column], columns.isFree, freeColumns);
     if (freeColumns.empty())
         return;
-    for (int u : g1.neighbors[seed.row]) {
-        if (!rows.free.contains(u))
-            continue;
-        raised.raise(u, seed.column, freeColumns, aligned2);
+    keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
+    // Each raise waits on memory far apart; the rows a few places on are
+    // fetched while this one is raised, and the next row's seed columns,
+    // which only its fetched row names.
+    const std::size_t ahead = 3;
+    for (std::size_t k = 0; k < freeRows.size() && k < ahead; ++k)
+        raised.prefetch(freeRows[k]);
+    for (std::size_t k = 0; k < freeRows.size(); ++k) {
+        if (k + ahead < freeRows.size())
+            raised.prefetch(freeRows[k + ahead]);
+        if (k + 1 < freeRows.size())
+            raised.prefetchSeeds(freeRows[k + 1]);
+        raised.raise(freeRows[k], seed.column, freeColumns, aligned2);
     }
 }
 
@@ -401,5 +438,5 @@ std::vector<int> GreedyAligner::run()
         if (passCount % 1000 == 0)
             std::cout << passCount << std::endl;
     } while (fixedPair);
-    return mapping;
+    return std::vector<int>(mapping.begin(), mapping.end());
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "FreeNodeIndex.h"
+#include "IndexSet.h"
 #include "Network.h"
-#include "RankSet.h"
 #include "RaisedScores.h"
 #include "ScanRule.h"
 #include "SparseSimilarity.h"
@@ -46,12 +46,13 @@ private:
     };
     // Nodes of one side ordered by importance: a node's key is its rank.
     struct RankedSide {
-        std::vector<float> sortedImportance;
-        std::vector<int> rank;
-        std::vector<int> nodeAt;  // the node of each rank
+        HugeVector<float> sortedImportance;
+        HugeVector<int> rank;
+        HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
         FreeNodeIndex free;       // by node, under its rank
-        RankSet freeRanks;        // for walks in importance order
+        IndexSet isFree;          // by node, the same as free.contains
+        IndexSet freeRanks;       // for walks in importance order
         void remove(int node);
     };
 
@@ -76,18 +77,19 @@ private:
     const Network& g2;
     const SparseSimilarity& similarity;
     double alpha;
-    std::vector<float> importance1;
-    std::vector<float> importance2;
+    HugeVector<float> importance1;
+    HugeVector<float> importance2;
     float maxImportance = -10000;
     float neighborBoost = 0;
-    std::vector<int> leafNeighbours1;  // neighbours of degree one, per node
-    std::vector<int> leafNeighbours2;
-    std::vector<int> mapping;
-    std::vector<char> aligned1;
-    std::vector<char> aligned2;
+    IndexSet withLeaf1;  // the nodes with a neighbour of degree one
+    IndexSet withLeaf2;
+    IndexSet freeLeaves1;  // the free nodes of degree one
+    IndexSet freeLeaves2;
+    HugeVector<int> mapping;
+    IndexSet aligned2;
     RankedSide rows;
     RankedSide columns;
     RaisedScores raised;
     // Scratch lists of one pass, kept to spare an allocation per pass.
-    std::vector<int> leaves1, leaves2, freeColumns;
+    std::vector<int> leaves1, leaves2, freeColumns, freeRows;
 };

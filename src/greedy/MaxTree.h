@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "HugeVector.h"
+
 // A value per slot and the largest value of every subtree, in a tree of
 // eight children per node whose eight values share one cache line, so a
 // query or an update on a large tree touches about a third of the lines a
@@ -17,6 +19,8 @@ public:
     explicit MaxTree(int size);
 
     void set(int slot, double value);
+    // Starts fetching the slot's block, for a set() soon after.
+    void prefetch(int slot) const { __builtin_prefetch(&layers[0][static_cast<std::size_t>(slot) / arity]); }
     double maximum() const { return top; }
 
     template <typename Test>
@@ -60,6 +64,6 @@ private:
 
     // layers[0] holds the slots, eight to a block; each value of a higher
     // layer is the largest of one block below. The top layer is one block.
-    std::vector<std::vector<Block>> layers;
+    std::vector<HugeVector<Block>> layers;
     double top = none;
 };

@@ -14,8 +14,8 @@ int columnOf(const SparseSimilarity::Entry& entry)
     return entry.column;
 }
 
-// Calls `shared(k)` for each place k of `columns` whose column `list` holds
-// too; both ascend, so one merge finds them.
+// Calls `shared(k, element)` for each place k of `columns` whose column
+// `list` holds too; both ascend, so one merge finds them.
 template <typename List, typename Shared>
 void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
 {
@@ -26,7 +26,7 @@ void forEachShared(const List& list, const std::vector<int>& columns, Shared sha
         if (at == list.end())
             return;
         if (columnOf(*at) == columns[k])
-            shared(k);
+            shared(k, *at);
     }
 }
 
@@ -49,12 +49,15 @@ void RaisedScores::Row::clearTop()
     othersBound = MaxTree::none;
 }
 
+// Searched in a local: the place is a byte, which the compiler would
+// otherwise write back at every step, as a byte may alias the scores.
 void RaisedScores::Row::findLowest()
 {
-    lowest = 0;
+    int place = 0;
     for (int k = 1; k < topSize; ++k)
-        if (topScore[k] < topScore[lowest])
-            lowest = k;
+        if (topScore[k] < topScore[place])
+            place = k;
+    lowest = static_cast<std::uint8_t>(place);
 }
 
 // Keeps the top exact under a rising score: the column's entry is updated,
@@ -98,11 +101,12 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-// Visits each free entry of a row without a table with its tally: its
-// listed flag and the number of the row's seed columns it neighbours. The
+// Visits each free entry of a row without a table with its tally (its
+// listed flag and the number of the row's seed columns it neighbours) and
+// its similarity. The
 // tallies are counted by column in the scratch, which is left all zero.
 template <typename Visit>
-void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.seedCount <= 1) {
@@ -111,13 +115,13 @@ void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAl
     }
     countedColumns.clear();
     for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
-        if (!columnAligned[entry.column]) {
+        if (!columnAligned.contains(entry.column)) {
             tallyScratch[entry.column] = PairScorer::listedFlag;
             countedColumns.push_back(entry.column);
         }
     for (int k = 0; k < r.seedCount; ++k)
         for (int column : columnNeighbours[r.seeds[k]]) {
-            if (columnAligned[column])
+            if (columnAligned.contains(column))
                 continue;
             if (tallyScratch[column] == 0)
                 countedColumns.push_back(column);
@@ -126,15 +130,15 @@ void RaisedScores::forEachSeededEntry(int row, const std::vector<char>& columnAl
     for (int column : countedColumns) {
         const std::uint32_t tally = tallyScratch[column];
         tallyScratch[column] = 0;
-        visit(column, tally);
+        visit(column, tally, (tally & PairScorer::listedFlag) ? scorer.similarity->at(row, column) : 0.0f);
     }
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
 // the seed's neighbours, two ascending lists merged, so no tally needs the
-// scratch.
+// scratch and each listed pair comes with its similarity.
 template <typename Visit>
-void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const
+void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const
 {
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = scorer.similarity->row(row);
@@ -145,9 +149,11 @@ void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnA
     while (entry != listed.end() || neighbour != seeded.end()) {
         int column;
         std::uint32_t tally = 0;
+        float pairSimilarity = 0.0f;
         if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
             column = entry->column;
             tally = PairScorer::listedFlag;
+            pairSimilarity = entry->value;
             ++entry;
         } else {
             column = *neighbour;
@@ -156,29 +162,29 @@ void RaisedScores::visitOneSeedEntries(int row, const std::vector<char>& columnA
             ++tally;
             ++neighbour;
         }
-        if (!columnAligned[column])
-            visit(column, tally);
+        if (!columnAligned.contains(column))
+            visit(column, tally, pairSimilarity);
     }
 }
 
 // Visits the row's entries with their scores: the free ones, and in a table
 // also those of aligned columns not shed yet.
 template <typename Visit>
-void RaisedScores::forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit)
+void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     if (r.hasTable)
-        r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        tables[r.table].scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
-        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally) {
-            visit(column, scorer.score(row, column, tally));
+        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally, float pairSimilarity) {
+            visit(column, scorer.scoreWith(row, column, pairSimilarity, tally));
         });
 }
 
 // Chooses the top afresh from the row's free entries.
-void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
+void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     // A long walk over seed columns would be repeated, aligned columns and
@@ -194,8 +200,27 @@ void RaisedScores::rebuild(int row, const std::vector<char>& columnAligned)
     bests.set(row, r.topBest());
 }
 
+void RaisedScores::prefetch(int row) const
+{
+    const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
+    for (std::size_t line = 0; line < sizeof(Row); line += 64)
+        __builtin_prefetch(at + line);
+    __builtin_prefetch(scorer.similarity->row(row).begin());
+    __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
+    bests.prefetch(row);
+}
+
+void RaisedScores::prefetchSeeds(int row) const
+{
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    if (r.hasTable)
+        return;
+    for (int k = 0; k < r.seedCount; ++k)
+        columnNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+}
+
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
-                         const std::vector<char>& columnAligned)
+                         const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     if (!r.hasTable && r.seedCount == seedLimit)
@@ -212,20 +237,21 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
 // Gives each column one more boost in the row's table. A table that would
 // have to grow first sheds its aligned columns.
 void RaisedScores::raiseInTable(Row& r, int row, const std::vector<int>& columns,
-                                const std::vector<char>& columnAligned)
+                                const IndexSet& columnAligned)
 {
-    if (!r.scores.hasRoomFor(columns.size()))
+    OpenHashMap<std::uint32_t, std::uint32_t>& scores = tables[r.table].scores;
+    if (!scores.hasRoomFor(columns.size()))
         shedAlignedColumns(row, columnAligned, columns.size());
     const std::size_t ahead = 8;
     for (std::size_t k = 0; k < columns.size() && k < ahead; ++k)
-        r.scores.prefetch(static_cast<std::uint32_t>(columns[k]));
+        scores.prefetch(static_cast<std::uint32_t>(columns[k]));
     for (std::size_t k = 0; k < columns.size(); ++k) {
         // The columns are known in advance, so their slots are fetched a
         // few steps ahead: the table is larger than the caches.
         if (k + ahead < columns.size())
-            r.scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
+            scores.prefetch(static_cast<std::uint32_t>(columns[k + ahead]));
         const int column = columns[k];
-        std::uint32_t& tally = *r.scores.insert(static_cast<std::uint32_t>(column), 0).first;
+        std::uint32_t& tally = *scores.insert(static_cast<std::uint32_t>(column), 0).first;
         r.offer(column, boostOnce(r, row, column, tally));
     }
 }
@@ -248,7 +274,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
         countNeighbours(columnNeighbours[r.seeds[k]], columns);
     flagListed(row, columns);
     for (std::size_t k = 0; k < columns.size(); ++k)
-        r.offer(columns[k], scorer.score(row, columns[k], raisedTally[k]));
+        r.offer(columns[k], scorer.scoreWith(row, columns[k], raisedSimilarity[k], raisedTally[k]));
 }
 
 // Counts the columns that an earlier seed column neighbours; a neighbour
@@ -256,7 +282,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
 {
     if (seeded.size() <= 4 * columns.size()) {
-        forEachShared(seeded, columns, [this](std::size_t k) { ++raisedTally[k]; });
+        forEachShared(seeded, columns, [this](std::size_t k, int) { ++raisedTally[k]; });
         return;
     }
     for (std::size_t k = 0; k < columns.size(); ++k)
@@ -266,76 +292,100 @@ void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<
 
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
-    forEachShared(scorer.similarity->row(row), columns,
-                  [this](std::size_t k) { raisedTally[k] |= PairScorer::listedFlag; });
+    raisedSimilarity.assign(columns.size(), 0.0f);
+    forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
+        raisedTally[k] |= PairScorer::listedFlag;
+        raisedSimilarity[k] = entry.value;
+    });
 }
 
 // Gives the row a table of its free entries, with room for `room` more; the
 // top and its bound stay valid, as no free score changed.
-void RaisedScores::moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room)
+void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room)
 {
     shedScratch.clear();
-    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally) {
+    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
-    r.scores.clearFor(shedScratch.size() + room);
+    std::uint32_t place;
+    if (unusedTables.empty()) {
+        place = static_cast<std::uint32_t>(tables.size());
+        tables.emplace_back();
+    } else {
+        place = unusedTables.back();
+        unusedTables.pop_back();
+    }
+    Table& table = tables[place];
+    table.scores.clearFor(shedScratch.size() + room);
     for (const auto& [column, tally] : shedScratch)
-        r.scores.insert(column, tally);
+        table.scores.insert(column, tally);
+    r.table = place;
     r.hasTable = true;
     r.seedCount = 0;
 }
 
 // Makes room for `room` more entries and drops those of aligned columns on
 // the way; the top and its bound stay valid, as no free score changed.
-void RaisedScores::shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room)
+void RaisedScores::shedAlignedColumns(int row, const IndexSet& columnAligned, std::size_t room)
 {
     Row& r = rows[row];
     shedScratch.clear();
     std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptRemaining;
-    r.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
-        if (columnAligned[column])
+    Table& table = tables[r.table];
+    table.scores.forEach([&](std::uint32_t column, std::uint32_t tally) {
+        if (columnAligned.contains(column))
             return;
         shedScratch.push_back({column, tally});
         if (!(tally & PairScorer::asideFlag))
             return;
         if (!keptRemaining)
             keptRemaining = std::make_unique<OpenHashMap<std::uint32_t, double>>();
-        keptRemaining->insert(column, *r.keptScores->find(column));
+        keptRemaining->insert(column, *table.keptScores->find(column));
     });
     // Reinserted in the order they were met, into a table sized as a new one
     // would be: the same slots, so the same order for every later walk.
-    r.scores.clearFor(shedScratch.size() + room);
+    table.scores.clearFor(shedScratch.size() + room);
     for (const auto& [column, tally] : shedScratch)
-        r.scores.insert(column, tally);
-    r.keptScores = std::move(keptRemaining);
+        table.scores.insert(column, tally);
+    table.keptScores = std::move(keptRemaining);
+}
+
+void RaisedScores::dropTable(Row& r)
+{
+    if (!r.hasTable)
+        return;
+    Table& table = tables[r.table];
+    table.scores.release();
+    table.keptScores.reset();
+    unusedTables.push_back(r.table);
+    r.hasTable = false;
+    r.seeds = {};
 }
 
 void RaisedScores::dropRow(int row)
 {
     Row& r = rows[row];
-    r.scores.release();
-    r.keptScores.reset();
-    r.hasTable = false;
+    dropTable(r);
     r.rescanned = false;
     r.seedCount = 0;
     r.clearTop();
     bests.set(row, MaxTree::none);
 }
 
-bool RaisedScores::isStale(int row, const std::vector<char>& columnAligned) const
+bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
     const int column = r.topColumn[r.topBestPlace()];
-    return column >= 0 && columnAligned[column];
+    return column >= 0 && columnAligned.contains(column);
 }
 
 // Drops aligned columns from the top; when the free ones left there no
 // longer reach the bound on the others, the whole row is rescanned.
-void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
+void RaisedScores::settle(int row, const IndexSet& columnAligned)
 {
     Row& r = rows[row];
     for (int k = 0; k < topSize; ++k)
-        if (r.topColumn[k] >= 0 && columnAligned[r.topColumn[k]]) {
+        if (r.topColumn[k] >= 0 && columnAligned.contains(r.topColumn[k])) {
             r.topColumn[k] = -1;
             r.topScore[k] = MaxTree::none;
         }
@@ -347,7 +397,7 @@ void RaisedScores::settle(int row, const std::vector<char>& columnAligned)
         bests.set(row, r.topScore[best]);
 }
 
-bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value)
+bool RaisedScores::maximum(const IndexSet& columnAligned, double& value)
 {
     for (;;) {
         const double top = bests.maximum();
@@ -362,7 +412,7 @@ bool RaisedScores::maximum(const std::vector<char>& columnAligned, double& value
     }
 }
 
-int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vector<char>& columnAligned)
+int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned)
 {
     const auto accepts = [&rule](double best) { return rule.accepts(best); };
     for (;;) {
@@ -374,11 +424,11 @@ int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const std::vect
 }
 
 int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
-                                const std::vector<char>& columnAligned)
+                                const IndexSet& columnAligned)
 {
     int chosen = -1;
     const auto consider = [&](int column, double score) {
-        if (columnAligned[column] || !rule.accepts(score))
+        if (columnAligned.contains(column) || !rule.accepts(score))
             return;
         if (chosen < 0 || (highest ? column > chosen : column < chosen))
             chosen = column;

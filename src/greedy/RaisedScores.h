@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "HugeVector.h"
+#include "IndexSet.h"
 #include "MaxTree.h"
 #include "OpenHashMap.h"
 #include "ScanRule.h"
@@ -16,8 +18,8 @@
 // similarity, then the boost added once per boost it has had, each addition
 // rounded on its own, just as the running score was built.
 struct PairScorer {
-    const std::vector<float>* importance1 = nullptr;
-    const std::vector<float>* importance2 = nullptr;
+    const HugeVector<float>* importance1 = nullptr;
+    const HugeVector<float>* importance2 = nullptr;
     const SparseSimilarity* similarity = nullptr;
     double alpha = 0;
     float boost = 0;
@@ -29,8 +31,13 @@ struct PairScorer {
 
     double score(int row, int column, std::uint32_t tally) const
     {
-        const float s = (tally & listedFlag) ? similarity->at(row, column) : 0.0f;
-        return boosted(pairScore((*importance1)[row], (*importance2)[column], s, alpha), tally & boostMask);
+        return scoreWith(row, column, (tally & listedFlag) ? similarity->at(row, column) : 0.0f, tally);
+    }
+    // The same, the pair's similarity (0 when not listed) already at hand.
+    double scoreWith(int row, int column, float pairSimilarity, std::uint32_t tally) const
+    {
+        return boosted(pairScore((*importance1)[row], (*importance2)[column], pairSimilarity, alpha),
+                       tally & boostMask);
     }
     double boosted(double value, std::uint32_t times) const
     {
@@ -71,7 +78,7 @@ struct PairScorer {
 // O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
 // for a row of seed columns, every neighbour of them, aligned ones
 // included, until its second rescan gives it a table.
-// Memory: 192 bytes per row, 8 bytes per slot of each table (about 1.2
+// Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
 // 4 bytes per g2 node of scratch.
 class RaisedScores {
@@ -80,59 +87,77 @@ public:
     RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours);
 
     // Chooses the row's top afresh from its free entries.
-    void rebuild(int row, const std::vector<char>& columnAligned);
+    void rebuild(int row, const IndexSet& columnAligned);
 
     // Gives one more boost, from the seed column `seedColumn`, to each of
     // `columns` (its free neighbours, in ascending order) in the row.
-    void raise(int row, int seedColumn, const std::vector<int>& columns, const std::vector<char>& columnAligned);
+    void raise(int row, int seedColumn, const std::vector<int>& columns, const IndexSet& columnAligned);
 
     void dropRow(int row);
 
+    // Starts fetching what a raise() of the row reads first: the row, its
+    // listed pairs, its importance and its place in the tree of bests.
+    void prefetch(int row) const;
+    // Then, once the row is at hand, where its seed columns' neighbours lie.
+    void prefetchSeeds(int row) const;
+
     // The largest eligible score of a free pair, or false when there is none.
-    bool maximum(const std::vector<char>& columnAligned, double& value);
+    bool maximum(const IndexSet& columnAligned, double& value);
     // The lowest or highest row holding a score the rule accepts, or -1.
-    int extremeRow(const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
+    int extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned);
     // The lowest or highest free column of `row` whose score the rule
     // accepts; the row must just have been found by extremeRow.
-    int extremeColumn(int row, const ScanRule& rule, bool highest, const std::vector<char>& columnAligned);
+    int extremeColumn(int row, const ScanRule& rule, bool highest, const IndexSet& columnAligned);
 
 private:
     static constexpr int topSize = 8;
-    // Seed columns a row keeps before it gets a table. Below keepAsideFrom,
-    // so a row without a table never has a score kept aside.
-    static constexpr int seedLimit = 8;
+    // Seed columns a row keeps before it gets a table: as many as fit beside
+    // the top in two cache lines (nine rows in ten never have more on the
+    // scale-free and duplication pairs). Below keepAsideFrom, so a row
+    // without a table never has a score kept aside.
+    static constexpr int seedLimit = 5;
     // Neighbours of its seed columns past which a row rescanned gets a table.
     static constexpr std::size_t longWalk = 64;
 
-    // The top has a fixed number of places; an empty one holds column -1
-    // and no score.
-    struct Row {
-        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally, once the row has a table
-        // Made on the first score kept aside; most rows never need one.
+    struct Table {
+        OpenHashMap<std::uint32_t, std::uint32_t> scores;  // column to tally
+        // Made on the first score kept aside; most tables never need one.
         std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptScores;
-        std::array<int, seedLimit> seeds;  // seed columns of the boosts, while the row has no table
-        int seedCount = 0;
+    };
+
+    // Two cache lines, the first the top's scores: a boost reads and writes
+    // both, and a pass meets rows at random, so each line is a wait. The top
+    // has a fixed number of places; an empty one holds column -1 and no
+    // score. A row holds seed columns until it gets a table, never both, so
+    // the two share their place.
+    struct alignas(64) Row {
+        std::array<double, topSize> topScore;
+        std::array<int, topSize> topColumn;
+        double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
+        union {
+            std::array<int, seedLimit> seeds;  // seed columns of the boosts, while there is no table
+            std::uint32_t table;               // its place among the tables, while hasTable
+        };
+        std::uint8_t seedCount = 0;
+        std::uint8_t lowest = 0;  // place of the lowest score in the top
         bool hasTable = false;
         bool rescanned = false;
-        std::array<int, topSize> topColumn;
-        std::array<double, topSize> topScore;
-        int lowest = 0;                      // place of the lowest score in the top
-        double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
 
-        Row() { clearTop(); }
+        Row() : seeds{} { clearTop(); }
         void offer(int column, double score);
         void clearTop();
         void findLowest();
         double topBest() const;
         int topBestPlace() const;
     };
+    static_assert(sizeof(Row) == 128, "a row takes two cache lines");
 
     static constexpr std::uint32_t keepAsideFrom = 12;
 
     double boostOnce(Row& r, int row, int column, std::uint32_t& tally)
     {
         if (tally & PairScorer::asideFlag) {
-            double& score = *r.keptScores->find(static_cast<std::uint32_t>(column));
+            double& score = *tables[r.table].keptScores->find(static_cast<std::uint32_t>(column));
             score = static_cast<double>(scorer.boost) + score;
             return score;
         }
@@ -140,44 +165,52 @@ private:
         const double score = scorer.score(row, column, tally);
         if ((tally & PairScorer::boostMask) >= keepAsideFrom) {
             tally |= PairScorer::asideFlag;
-            if (!r.keptScores)
-                r.keptScores = std::make_unique<OpenHashMap<std::uint32_t, double>>();
-            *r.keptScores->insert(static_cast<std::uint32_t>(column), score).first = score;
+            std::unique_ptr<OpenHashMap<std::uint32_t, double>>& kept = tables[r.table].keptScores;
+            if (!kept)
+                kept = std::make_unique<OpenHashMap<std::uint32_t, double>>();
+            *kept->insert(static_cast<std::uint32_t>(column), score).first = score;
         }
         return score;
     }
     double scoreOf(const Row& r, int row, std::uint32_t column, std::uint32_t tally) const
     {
-        return (tally & PairScorer::asideFlag) ? *r.keptScores->find(column) : scorer.score(row, static_cast<int>(column), tally);
+        return (tally & PairScorer::asideFlag) ? *tables[r.table].keptScores->find(column)
+                                                : scorer.score(row, static_cast<int>(column), tally);
     }
 
-    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const std::vector<char>& columnAligned);
+    void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
     void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
-    void moveToTable(Row& r, int row, const std::vector<char>& columnAligned, std::size_t room);
-    // Visits each free entry of a row without a table, with its tally.
+    void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
+    void dropTable(Row& r);
+    // Visit each free entry of a row without a table, with its tally and
+    // its similarity.
     template <typename Visit>
-    void visitOneSeedEntries(int row, const std::vector<char>& columnAligned, Visit visit) const;
+    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const;
     template <typename Visit>
-    void forEachSeededEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+    void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
-    void forEachFreeEntry(int row, const std::vector<char>& columnAligned, Visit visit);
+    void forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit);
 
-    bool isStale(int row, const std::vector<char>& columnAligned) const;
-    void shedAlignedColumns(int row, const std::vector<char>& columnAligned, std::size_t room);
-    void settle(int row, const std::vector<char>& columnAligned);
+    bool isStale(int row, const IndexSet& columnAligned) const;
+    void shedAlignedColumns(int row, const IndexSet& columnAligned, std::size_t room);
+    void settle(int row, const IndexSet& columnAligned);
 
-    std::vector<Row> rows;
+    HugeVector<Row> rows;
+    // The rows' tables, and the places of those released for reuse.
+    std::vector<Table> tables;
+    std::vector<std::uint32_t> unusedTables;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
     // Tallies by column while a row without a table is counted, zero
     // elsewhere, and the columns holding one.
-    std::vector<std::uint32_t> tallyScratch;
+    HugeVector<std::uint32_t> tallyScratch;
     std::vector<int> countedColumns;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
+    std::vector<float> raisedSimilarity;  // and their similarities
     MaxTree bests;
     PairScorer scorer;
     AdjacencyRows columnNeighbours;

@@ -6,12 +6,16 @@
 // A set of indices from 0 to size - 1, as a tree of 64-bit words: a bit of
 // the bottom layer per index, and a bit per word of the layer below in each
 // layer above, set while that word is not zero. Insertion, removal and the
-// search for the next member cost O(log64 size); memory is about size / 8
-// bytes. The layers are allocated on the first insertion.
+// searches for the next and the previous member cost O(log64 size); memory
+// is about size / 8 bytes, so look-ups scattered over a large set still
+// find it in cache. An empty set allocates its layers on the first
+// insertion.
 class IndexSet {
 public:
     IndexSet() = default;
     explicit IndexSet(int size) : size(size) {}
+    // The set of every index from 0 to size - 1.
+    static IndexSet filled(int size);
 
     bool empty() const { return count == 0; }
     bool contains(int i) const
@@ -22,6 +26,8 @@ public:
     void erase(int i);
     // The smallest member at or above `from`, or -1.
     int nextFrom(int from) const;
+    // The largest member below `end`, or -1.
+    int lastBefore(int end) const;
 
 private:
     void allocate();

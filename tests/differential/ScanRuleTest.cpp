@@ -107,7 +107,8 @@ TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
         for (int step = 0; step < 600; ++step) {
             if (size > 0 && random() % 3 == 0) {
                 const int node = static_cast<int>(random() % size);
-                index.remove(node);
+                // A removal gives back the node's key, or -1 for a node not in.
+                ASSERT_EQ(index.remove(node), keys[node] < 0 ? -1 : keys[node]);
                 keys[node] = -1;
             }
             const FreeNodeIndex::Cut cut{static_cast<int>(random() % 10), random() % 2 == 0};

@@ -11,6 +11,7 @@
 
 #include "PortableExp.h"
 #include "RandomStream.h"
+#include "SeamRepair.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ constexpr double samplingRateShare = 0.5;
 // pairs in the quality bench.
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
+// Seam repairs start once an anneal has spent this share of its budget and
+// come again every repairEvery of it.
+// Measured on the real pairs in the quality bench.
+constexpr double repairsFrom = 0.5;
+constexpr double repairEvery = 0.05;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the
@@ -78,6 +84,7 @@ public:
     }
 
     double value() const { return state.value(); }
+    const SearchProblem& problemOf() const { return problem; }
     double best() const { return bestValue; }
     const TrackedCounts& bestTracked() const { return bestCounts; }
     const TrackedCounts& tracked() const { return state.counts(); }
@@ -135,6 +142,17 @@ public:
         return mapping;
     }
 
+    // Tries two seam repairs (see SeamRepair) and keeps the first that
+    // raises the objective: the block outside the largest component of
+    // conserved edges, then that block with every node of a broken edge,
+    // for seams that a few chance-conserved edges tie to the rest.
+    void repairSeams(SeamRepair& repair)
+    {
+        for (const bool withBrokenEdges : {false, true})
+            if (keptPlan(repair.plan(state, random, withBrokenEdges)))
+                return;
+    }
+
     // Continues from `mapping`, keeping its own best.
     void restartFrom(const std::vector<int>& mapping)
     {
@@ -157,6 +175,47 @@ private:
             bestCopy = bestMapping();
             journal.clear();
             journalActive = false;
+        }
+    }
+
+    // Applies `plan` and keeps it only when the objective gains.
+    bool keptPlan(const std::vector<SeamRepair::Placement>& plan)
+    {
+        if (plan.empty())
+            return false;
+        undo.clear();
+        for (const SeamRepair::Placement& placement : plan)
+            undo.emplace_back(placement.first, state.mapping()[placement.first]);
+        const double before = state.value();
+        place(plan);
+        if (state.value() <= before) {
+            place(undo);
+            return false;
+        }
+        if (state.value() > bestValue) {
+            bestValue = state.value();
+            bestCounts = state.counts();
+            journal.clear();
+            journalActive = true;
+        }
+        return true;
+    }
+
+    // Moves each g1 node of `placements` to its g2 node, by a move or a swap
+    // with its owner, which only ever is a node still to come.
+    void place(const std::vector<SeamRepair::Placement>& placements)
+    {
+        for (const auto& [u, target] : placements) {
+            if (state.mapping()[u] == target)
+                continue;
+            const int v = state.ownerOf(target);
+            remember(u);
+            if (v < 0) {
+                state.applyMove(u, target, state.countsAfterMove(u, target));
+            } else {
+                remember(v);
+                state.applySwap(u, v, state.countsAfterSwap(u, v));
+            }
         }
     }
 
@@ -278,6 +337,7 @@ private:
     std::vector<std::pair<int, int>> journal;
     bool journalActive = true;
     std::vector<int> bestCopy;
+    std::vector<SeamRepair::Placement> undo;
 };
 
 // The temperature unit: what one more conserved edge adds to the objective
@@ -429,6 +489,8 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     std::uint64_t moves = 0;
     double nextReport = 1.0;
     int anneal = 0;
+    SeamRepair repair(chain.problemOf());
+    double nextRepair = repairsFrom;
     for (;;) {
         std::uint64_t epochEnd = moves + std::min(crew.epochSteps, std::numeric_limits<std::uint64_t>::max() - moves);
         if (budget.steps)
@@ -455,6 +517,11 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
             if (current != anneal) {
                 anneal = current;
                 chain.restartFrom(crew.start);
+                nextRepair = repairsFrom;
+            }
+            if (scaled - current >= nextRepair) {
+                chain.repairSeams(repair);
+                nextRepair += repairEvery;
             }
             const double temperature =
                 crew.startTemperature * portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);

@@ -39,7 +39,9 @@ using ProgressSink = std::function<void(const SearchProgress&)>;
 // spent fraction of the budget, from a start and an end calibrated on
 // sampled move deltas, so no network needs hand tuning. A budget of very
 // many moves per node runs that schedule several times over, each time from
-// the start, since a frozen anneal gains little more. With a step budget
+// the start, since a frozen anneal gains little more. From the middle of
+// each anneal on, a seam repair (see SeamRepair) comes every so often and
+// is kept when it gains. With a step budget
 // the schedule follows the steps alone, which makes a seed reproducible;
 // with only seconds it follows the clock. The result is the best alignment
 // seen, never one worse than the start. Time per step: O(degree); memory:

@@ -1,0 +1,184 @@
+#include "SeamRepair.h"
+
+#include <algorithm>
+
+SeamRepair::SeamRepair(const SearchProblem& searched)
+    : problem(searched), parent(searched.g1.nodeCount), size(searched.g1.nodeCount), broken(searched.g1.nodeCount),
+      inBlock(searched.g1.nodeCount, 0), placedNeighbours(searched.g1.nodeCount, 0),
+      newPartner(searched.g1.nodeCount, -1), taken(searched.g2.nodeCount, 0), score(searched.g2.nodeCount, 0)
+{
+}
+
+const std::vector<SeamRepair::Placement>& SeamRepair::plan(const SearchState& state, RandomStream& random,
+                                                           bool withBrokenEdges)
+{
+    placements.clear();
+    findBlock(state, withBrokenEdges);
+    if (!block.empty())
+        rebuildBlock(state, random);
+    for (int u : block) {
+        inBlock[u] = 0;
+        placedNeighbours[u] = 0;
+        if (newPartner[u] >= 0)
+            taken[newPartner[u]] = 0;
+        newPartner[u] = -1;
+    }
+    return placements;
+}
+
+int SeamRepair::root(int u)
+{
+    while (parent[u] != u) {
+        parent[u] = parent[parent[u]];
+        u = parent[u];
+    }
+    return u;
+}
+
+// Union-find over the conserved edges, by size with path halving.
+void SeamRepair::findBlock(const SearchState& state, bool withBrokenEdges)
+{
+    const FlatGraph& g1 = problem.g1;
+    const std::vector<int>& partner = state.mapping();
+    block.clear();
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        parent[u] = u;
+        size[u] = 1;
+    }
+    int withEdges = 0;
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        withEdges += g1.degree(u) > 0;
+        broken[u] = 0;
+        for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
+            if (!problem.g2Adjacency.adjacent(partner[u], partner[*x])) {
+                broken[u] = 1;
+                continue;
+            }
+            if (*x < u)
+                continue;
+            int a = root(u);
+            int b = root(*x);
+            if (a == b)
+                continue;
+            if (size[a] < size[b])
+                std::swap(a, b);
+            parent[b] = a;
+            size[a] += size[b];
+        }
+    }
+    int largest = -1;
+    for (int u = 0; u < g1.nodeCount; ++u)
+        if (parent[u] == u && (largest < 0 || size[u] > size[largest]))
+            largest = u;
+    if (largest < 0 || size[largest] < anchoredShare * withEdges)
+        return;
+    for (int u = 0; u < g1.nodeCount; ++u) {
+        if (g1.degree(u) > 0 && (root(u) != largest || (withBrokenEdges && broken[u]))) {
+            inBlock[u] = 1;
+            block.push_back(u);
+        }
+    }
+}
+
+bool SeamRepair::available(int g2Node, const SearchState& state) const
+{
+    const int owner = state.ownerOf(g2Node);
+    return !taken[g2Node] && (owner < 0 || inBlock[owner]);
+}
+
+int SeamRepair::positionOf(int g1Node, const SearchState& state) const
+{
+    return inBlock[g1Node] ? newPartner[g1Node] : state.mapping()[g1Node];
+}
+
+int SeamRepair::bestTarget(int u, const SearchState& state, RandomStream& random)
+{
+    const FlatGraph& g1 = problem.g1;
+    const FlatGraph& g2 = problem.g2;
+    touched.clear();
+    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
+        const int at = positionOf(*x, state);
+        if (at < 0)
+            continue;
+        for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
+            if (!available(*y, state))
+                continue;
+            if (score[*y]++ == 0)
+                touched.push_back(*y);
+        }
+    }
+    int best = -1;
+    std::uint32_t ties = 0;
+    for (int y : touched) {
+        if (best < 0 || score[y] > score[best]) {
+            best = y;
+            ties = 1;
+        } else if (score[y] == score[best] && random.below(++ties) == 0) {
+            best = y;
+        }
+    }
+    for (int y : touched)
+        score[y] = 0;
+    return best;
+}
+
+// Nodes in order of most placed neighbours (a lazy heap: an entry whose
+// count is out of date is skipped), so each is decided by as many anchors
+// as the block can give it.
+void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
+{
+    const FlatGraph& g1 = problem.g1;
+    queue.clear();
+    leftovers.clear();
+    for (int u : block) {
+        for (const int* x = g1.begin(u); x != g1.end(u); ++x)
+            placedNeighbours[u] += !inBlock[*x];
+        queue.emplace_back(placedNeighbours[u], u);
+    }
+    std::make_heap(queue.begin(), queue.end());
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end());
+        const auto [count, u] = queue.back();
+        queue.pop_back();
+        if (newPartner[u] >= 0 || count != placedNeighbours[u])
+            continue;
+        const int target = count > 0 ? bestTarget(u, state, random) : -1;
+        if (target < 0) {
+            // Counted as placed so that its entry is never taken again.
+            placedNeighbours[u] = -1;
+            leftovers.push_back(u);
+            continue;
+        }
+        newPartner[u] = target;
+        taken[target] = 1;
+        for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
+            if (inBlock[*x] && newPartner[*x] < 0 && placedNeighbours[*x] >= 0) {
+                ++placedNeighbours[*x];
+                queue.emplace_back(placedNeighbours[*x], *x);
+                std::push_heap(queue.begin(), queue.end());
+            }
+        }
+    }
+    placeLeftovers(state);
+    for (int u : block)
+        if (newPartner[u] != state.mapping()[u])
+            placements.emplace_back(u, newPartner[u]);
+}
+
+// The block's partners number as many as its nodes, and a placed node took
+// at most one of them, so one is left for every leftover.
+void SeamRepair::placeLeftovers(const SearchState& state)
+{
+    const std::vector<int>& partner = state.mapping();
+    std::size_t spare = 0;
+    for (int u : leftovers) {
+        int target = partner[u];
+        while (taken[target]) {
+            while (taken[partner[block[spare]]])
+                ++spare;
+            target = partner[block[spare]];
+        }
+        newPartner[u] = target;
+        taken[target] = 1;
+    }
+}

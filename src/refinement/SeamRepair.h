@@ -1,0 +1,64 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "RandomStream.h"
+#include "SearchState.h"
+
+// A seam: a group of g1 nodes aligned consistently among themselves but
+// shifted against the rest, so that the edges inside the group are conserved
+// and those across its border are not. No single move or swap undoes it,
+// since every step out of it first breaks edges inside the group. A repair
+// plan re-places, as one block, the g1 nodes outside the largest component
+// of conserved edges, anchored on their neighbours inside it: the next node
+// is the one with most placed neighbours, and it goes to the g2 node (a free
+// one or a partner of the block) that conserves most edges to them, ties
+// drawn at random; a node with no such candidate keeps its partner if no
+// other took it, else takes one the block left. The caller applies the plan
+// and keeps it only if the objective gains.
+// Cost of a plan: O(n1 + m1) to find the block, plus, per block node, the
+// g2 degrees of its placed neighbours' partners. Memory: O(n1 + n2), kept
+// from plan to plan.
+class SeamRepair {
+public:
+    // A g1 node and its new partner.
+    using Placement = std::pair<int, int>;
+
+    explicit SeamRepair(const SearchProblem& problem);
+
+    // The placements that change a partner, in an order in which applying
+    // each as a move or a swap reaches the planned alignment. Empty when
+    // the largest component of conserved edges holds less than
+    // anchoredShare of the g1 nodes that have edges, or when nothing changes.
+    const std::vector<Placement>& plan(const SearchState& state, RandomStream& random, bool withBrokenEdges);
+
+    static constexpr double anchoredShare = 0.5;
+
+private:
+    // Marks the block (inBlock) and returns its nodes; empty when the gate fails.
+    void findBlock(const SearchState& state, bool withBrokenEdges);
+    int root(int u);
+    void rebuildBlock(const SearchState& state, RandomStream& random);
+    // The free or block-owned g2 node conserving most edges to u's placed
+    // neighbours, -1 when none does.
+    int bestTarget(int u, const SearchState& state, RandomStream& random);
+    bool available(int g2Node, const SearchState& state) const;
+    int positionOf(int g1Node, const SearchState& state) const;
+    void placeLeftovers(const SearchState& state);
+
+    const SearchProblem& problem;
+    std::vector<int> parent;
+    std::vector<int> size;
+    std::vector<char> broken;
+    std::vector<char> inBlock;
+    std::vector<int> block;
+    std::vector<int> placedNeighbours;
+    std::vector<int> newPartner;
+    std::vector<char> taken;
+    std::vector<int> score;
+    std::vector<int> touched;
+    std::vector<int> leftovers;
+    std::vector<std::pair<int, int>> queue;
+    std::vector<Placement> placements;
+};

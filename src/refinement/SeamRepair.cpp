@@ -78,6 +78,11 @@ void SeamRepair::findBlock(const SearchState& state, bool withBrokenEdges)
             block.push_back(u);
         }
     }
+    if (static_cast<double>(withEdges - static_cast<int>(block.size())) < anchoredShare * withEdges) {
+        for (int u : block)
+            inBlock[u] = 0;
+        block.clear();
+    }
 }
 
 bool SeamRepair::available(int g2Node, const SearchState& state) const

@@ -28,15 +28,18 @@ public:
     explicit SeamRepair(const SearchProblem& problem);
 
     // The placements that change a partner, in an order in which applying
-    // each as a move or a swap reaches the planned alignment. Empty when
-    // the largest component of conserved edges holds less than
-    // anchoredShare of the g1 nodes that have edges, or when nothing changes.
+    // each as a move or a swap reaches the planned alignment. The block is
+    // the g1 nodes with edges outside the largest component of conserved
+    // edges, and with `withBrokenEdges` also those with a broken edge. The
+    // plan is empty when the anchors (the nodes with edges outside the
+    // block) are fewer than anchoredShare of the nodes with edges, or when
+    // nothing changes.
     const std::vector<Placement>& plan(const SearchState& state, RandomStream& random, bool withBrokenEdges);
 
     static constexpr double anchoredShare = 0.5;
 
 private:
-    // Marks the block (inBlock) and returns its nodes; empty when the gate fails.
+    // Marks the block (inBlock) and lists it; empty when the gate fails.
     void findBlock(const SearchState& state, bool withBrokenEdges);
     int root(int u);
     void rebuildBlock(const SearchState& state, RandomStream& random);

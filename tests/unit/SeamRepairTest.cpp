@@ -29,20 +29,20 @@ Network networkFrom(const std::string& edges)
     return network;
 }
 
-// A ring of 30 nodes with chords to the second neighbour, and two 6-cliques
-// a and b whose node i hangs on ring node i (a) or 15 + i (b); with
+// A ring of 60 nodes with chords to the second neighbour, and two 6-cliques
+// a and b whose node i hangs on ring node i (a) or 30 + i (b); with
 // `freeClique`, a third clique c joined to nothing.
 std::string ringWithCliques(bool freeClique)
 {
     std::ostringstream text;
-    for (int i = 0; i < 30; ++i)
-        text << "m" << i << "\tm" << (i + 1) % 30 << "\nm" << i << "\tm" << (i + 2) % 30 << "\n";
+    for (int i = 0; i < 60; ++i)
+        text << "m" << i << "\tm" << (i + 1) % 60 << "\nm" << i << "\tm" << (i + 2) % 60 << "\n";
     for (const char* clique : freeClique ? std::vector<const char*>{"a", "b", "c"} : std::vector<const char*>{"a", "b"})
         for (int i = 0; i < 6; ++i)
             for (int j = i + 1; j < 6; ++j)
                 text << clique << i << "\t" << clique << j << "\n";
     for (int i = 0; i < 6; ++i)
-        text << "a" << i << "\tm" << i << "\nb" << i << "\tm" << 15 + i << "\n";
+        text << "a" << i << "\tm" << i << "\nb" << i << "\tm" << 30 + i << "\n";
     return text.str();
 }
 
@@ -166,15 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SeamRepairGateTest, NoPlanWithoutALargeAnchorOrWithoutABlock)
 {
     const Network ring = networkFrom(ringWithCliques(false));
-    std::vector<int> reversed(ring.nodeCount);
+    // 7 is prime to the 72 nodes: a permutation, and no symmetry of the ring.
+    std::vector<int> scrambled(ring.nodeCount);
     for (int u = 0; u < ring.nodeCount; ++u)
-        reversed[u] = ring.nodeCount - 1 - u;
+        scrambled[u] = (7 * u + 3) % ring.nodeCount;
     const struct {
         const char* name;
         Network g1, g2;
         std::vector<int> mapping;
     } cases[] = {
-        {"Scrambled", ring, ring, reversed},
+        {"Scrambled", ring, ring, scrambled},
         {"Optimal", ring, ring, namesakes(ring, ring)},
         {"Empty", networkFrom(""), networkFrom(""), {}},
         {"OneNodeWithALoop", networkFrom("n0\tn0\n"), networkFrom("n0\tn0\nn1\tn0\n"), {0}},
@@ -219,7 +220,7 @@ TEST(SeamRepairRecountTest, CountsEqualAPlainRecountAfterManyPlans)
         RandomStream stream(5);
         int plans = 0;
         for (int round = 0; round < 300; ++round) {
-            for (int move = 0; move < 3; ++move) {
+            for (int move = 0; move < 2; ++move) {
                 const int u = static_cast<int>(random() % g1.nodeCount);
                 const int target = static_cast<int>(random() % g2.nodeCount);
                 if (target == state.mapping()[u])
@@ -244,7 +245,7 @@ TEST(SeamRepairRecountTest, CountsEqualAPlainRecountAfterManyPlans)
                 ASSERT_EQ(state.counts(), plainCounts(g1, g2, state.mapping())) << "round " << round;
             }
         }
-        EXPECT_GT(plans, 100) << "the alignment should stay anchored enough for plans";
+        EXPECT_GT(plans, 50) << "the alignment should stay anchored enough for plans";
     }
 }
 

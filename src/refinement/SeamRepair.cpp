@@ -5,7 +5,8 @@
 SeamRepair::SeamRepair(const SearchProblem& searched)
     : problem(searched), parent(searched.g1.nodeCount), size(searched.g1.nodeCount), broken(searched.g1.nodeCount),
       inBlock(searched.g1.nodeCount, 0), placedNeighbours(searched.g1.nodeCount, 0),
-      newPartner(searched.g1.nodeCount, -1), taken(searched.g2.nodeCount, 0), score(searched.g2.nodeCount, 0)
+      newPartner(searched.g1.nodeCount, -1), taken(searched.g2.nodeCount, 0), plannedOwner(searched.g2.nodeCount, -1),
+      score(searched.g2.nodeCount, 0)
 {
 }
 
@@ -165,6 +166,7 @@ void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
         }
     }
     placeLeftovers(state);
+    polish(state, random);
     for (int u : block)
         if (newPartner[u] != state.mapping()[u])
             placements.emplace_back(u, newPartner[u]);
@@ -186,4 +188,79 @@ void SeamRepair::placeLeftovers(const SearchState& state)
         newPartner[u] = target;
         taken[target] = 1;
     }
+}
+
+int SeamRepair::conservedAt(int u, int at, int skip, const SearchState& state) const
+{
+    int count = 0;
+    for (const int* x = problem.g1.begin(u); x != problem.g1.end(u); ++x)
+        count += *x != skip && problem.g2Adjacency.adjacent(at, positionOf(*x, state));
+    return count;
+}
+
+int SeamRepair::mostConservingCandidate(int u, const SearchState& state, RandomStream& random)
+{
+    const FlatGraph& g1 = problem.g1;
+    const FlatGraph& g2 = problem.g2;
+    touched.clear();
+    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
+        const int at = positionOf(*x, state);
+        for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
+            if (*y == newPartner[u] || (plannedOwner[*y] < 0 && !available(*y, state)))
+                continue;
+            if (score[*y]++ == 0)
+                touched.push_back(*y);
+        }
+    }
+    int best = -1;
+    std::uint32_t ties = 0;
+    for (int y : touched) {
+        if (best < 0 || score[y] > score[best]) {
+            best = y;
+            ties = 1;
+        } else if (score[y] == score[best] && random.below(++ties) == 0) {
+            best = y;
+        }
+    }
+    for (int y : touched)
+        score[y] = 0;
+    return best;
+}
+
+// A node placed early was decided by few anchors: with every neighbour
+// placed, each node in turn takes the candidate conserving most edges, by
+// a move to a g2 node the plan leaves free or an exchange with the block
+// node planned there, when that conserves more edges than it breaks.
+void SeamRepair::polish(const SearchState& state, RandomStream& random)
+{
+    for (int u : block)
+        plannedOwner[newPartner[u]] = u;
+    for (int pass = 0; pass < polishPasses; ++pass) {
+        for (int u : block) {
+            const int best = mostConservingCandidate(u, state, random);
+            if (best < 0)
+                continue;
+            const int here = newPartner[u];
+            const int w = plannedOwner[best];
+            if (w < 0) {
+                if (conservedAt(u, best, -1, state) <= conservedAt(u, here, -1, state))
+                    continue;
+                taken[here] = 0;
+                plannedOwner[here] = -1;
+                taken[best] = 1;
+            } else {
+                // Their own edge, if any, stays as it was: both ends move.
+                const int gain = conservedAt(u, best, w, state) + conservedAt(w, here, u, state) -
+                                 conservedAt(u, here, w, state) - conservedAt(w, best, u, state);
+                if (gain <= 0)
+                    continue;
+                newPartner[w] = here;
+                plannedOwner[here] = w;
+            }
+            newPartner[u] = best;
+            plannedOwner[best] = u;
+        }
+    }
+    for (int u : block)
+        plannedOwner[newPartner[u]] = -1;
 }

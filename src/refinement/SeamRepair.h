@@ -15,11 +15,12 @@
 // is the one with most placed neighbours, and it goes to the g2 node (a free
 // one or a partner of the block) that conserves most edges to them, ties
 // drawn at random; a node with no such candidate keeps its partner if no
-// other took it, else takes one the block left. The caller applies the plan
-// and keeps it only if the objective gains.
-// Cost of a plan: O(n1 + m1) to find the block, plus, per block node, the
-// g2 degrees of its placed neighbours' partners. Memory: O(n1 + n2), kept
-// from plan to plan.
+// other took it, else takes one the block left. A polish then revisits the
+// block with all its neighbours placed. The caller applies the plan and
+// keeps it only if the objective gains.
+// Cost of a plan: O(n1 + m1) to find the block, plus, per block node and
+// pass (the rebuild and each polish), the g2 degrees of its neighbours'
+// partners. Memory: O(n1 + n2), kept from plan to plan.
 class SeamRepair {
 public:
     // A g1 node and its new partner.
@@ -37,6 +38,9 @@ public:
     const std::vector<Placement>& plan(const SearchState& state, RandomStream& random, bool withBrokenEdges);
 
     static constexpr double anchoredShare = 0.5;
+    // Passes of polish over a rebuilt block. Measured on the real pairs in
+    // the quality bench.
+    static constexpr int polishPasses = 2;
 
 private:
     // Marks the block (inBlock) and lists it; empty when the gate fails.
@@ -49,6 +53,13 @@ private:
     bool available(int g2Node, const SearchState& state) const;
     int positionOf(int g1Node, const SearchState& state) const;
     void placeLeftovers(const SearchState& state);
+    // Conserved edges of u if it sat at `at`, the others where the plan puts
+    // them, leaving out its edge to `skip`.
+    int conservedAt(int u, int at, int skip, const SearchState& state) const;
+    // Among the g2 neighbours of its neighbours' planned partners, free or
+    // planned for the block, the one (but its own) next to most of them.
+    int mostConservingCandidate(int u, const SearchState& state, RandomStream& random);
+    void polish(const SearchState& state, RandomStream& random);
 
     const SearchProblem& problem;
     std::vector<int> parent;
@@ -59,6 +70,8 @@ private:
     std::vector<int> placedNeighbours;
     std::vector<int> newPartner;
     std::vector<char> taken;
+    // The block node planned on each g2 node during polish, else -1.
+    std::vector<int> plannedOwner;
     std::vector<int> score;
     std::vector<int> touched;
     std::vector<int> leftovers;

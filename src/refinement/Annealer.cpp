@@ -65,8 +65,8 @@ constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
 // come again every repairEvery of it.
 // Measured on the real pairs in the quality bench.
-constexpr double repairsFrom = 0.5;
-constexpr double repairEvery = 0.05;
+constexpr double repairsFrom = 0.4;
+constexpr double repairEvery = 0.025;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the

@@ -63,10 +63,17 @@ constexpr double samplingRateShare = 0.5;
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
-// come again every repairEvery of it.
-// Measured on the real pairs in the quality bench.
+// come again every repairEvery of it, while at least repairsFromConserved
+// of the g1 neighbour entries are conserved (below that, seams are not what
+// holds the alignment back, and on a large network finding the block costs
+// as much as a million moves). After a repair, the next waits at least
+// repairSpacing times as many moves as it scanned entries (a move scans
+// about twice the mean degree), which keeps repairs to a few per cent of
+// the run on any network. Measured on the real pairs in the quality bench.
 constexpr double repairsFrom = 0.4;
 constexpr double repairEvery = 0.025;
+constexpr double repairsFromConserved = 0.5;
+constexpr double repairSpacing = 50;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the
@@ -85,6 +92,12 @@ public:
 
     double value() const { return state.value(); }
     const SearchProblem& problemOf() const { return problem; }
+    // The share of g1 neighbour entries conserved where the chain is now.
+    double conservedShare() const
+    {
+        const double entries = static_cast<double>(problem.g1.neighbour.size());
+        return entries == 0 ? 0 : static_cast<double>(state.counts().conservedEntries) / entries;
+    }
     double best() const { return bestValue; }
     const TrackedCounts& bestTracked() const { return bestCounts; }
     const TrackedCounts& tracked() const { return state.counts(); }
@@ -491,6 +504,10 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     int anneal = 0;
     SeamRepair repair(chain.problemOf());
     double nextRepair = repairsFrom;
+    std::uint64_t repairAllowedAt = 0;
+    const FlatGraph& g1 = chain.problemOf().g1;
+    const double entriesPerMove =
+        1 + 2 * static_cast<double>(g1.neighbour.size()) / static_cast<double>(std::max(g1.nodeCount, 1));
     for (;;) {
         std::uint64_t epochEnd = moves + std::min(crew.epochSteps, std::numeric_limits<std::uint64_t>::max() - moves);
         if (budget.steps)
@@ -520,8 +537,14 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                 nextRepair = repairsFrom;
             }
             if (scaled - current >= nextRepair) {
-                chain.repairSeams(repair);
                 nextRepair += repairEvery;
+                if (moves >= repairAllowedAt && chain.conservedShare() >= repairsFromConserved) {
+                    const std::uint64_t scanned = repair.entriesScanned();
+                    chain.repairSeams(repair);
+                    repairAllowedAt = moves + static_cast<std::uint64_t>(
+                                                  static_cast<double>(repair.entriesScanned() - scanned) *
+                                                  repairSpacing / entriesPerMove);
+                }
             }
             const double temperature =
                 crew.startTemperature * portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);

@@ -42,6 +42,7 @@ void SeamRepair::findBlock(const SearchState& state, bool withBrokenEdges)
     const FlatGraph& g1 = problem.g1;
     const std::vector<int>& partner = state.mapping();
     block.clear();
+    scanned += g1.neighbour.size();
     for (int u = 0; u < g1.nodeCount; ++u) {
         parent[u] = u;
         size[u] = 1;
@@ -106,6 +107,7 @@ int SeamRepair::bestTarget(int u, const SearchState& state, RandomStream& random
         const int at = positionOf(*x, state);
         if (at < 0)
             continue;
+        scanned += static_cast<std::uint64_t>(g2.degree(at));
         for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
             if (!available(*y, state))
                 continue;
@@ -190,8 +192,9 @@ void SeamRepair::placeLeftovers(const SearchState& state)
     }
 }
 
-int SeamRepair::conservedAt(int u, int at, int skip, const SearchState& state) const
+int SeamRepair::conservedAt(int u, int at, int skip, const SearchState& state)
 {
+    scanned += static_cast<std::uint64_t>(problem.g1.degree(u));
     int count = 0;
     for (const int* x = problem.g1.begin(u); x != problem.g1.end(u); ++x)
         count += *x != skip && problem.g2Adjacency.adjacent(at, positionOf(*x, state));
@@ -205,6 +208,7 @@ int SeamRepair::mostConservingCandidate(int u, const SearchState& state, RandomS
     touched.clear();
     for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
         const int at = positionOf(*x, state);
+        scanned += static_cast<std::uint64_t>(g2.degree(at));
         for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
             if (*y == newPartner[u] || (plannedOwner[*y] < 0 && !available(*y, state)))
                 continue;

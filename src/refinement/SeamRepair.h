@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // nothing changes.
     const std::vector<Placement>& plan(const SearchState& state, RandomStream& random, bool withBrokenEdges);
 
+    // Adjacency entries scanned by every plan so far: the cost of repairs.
+    std::uint64_t entriesScanned() const { return scanned; }
+
     static constexpr double anchoredShare = 0.5;
     // Passes of polish over a rebuilt block. Measured on the real pairs in
     // the quality bench.
@@ -55,7 +59,7 @@ private:
     void placeLeftovers(const SearchState& state);
     // Conserved edges of u if it sat at `at`, the others where the plan puts
     // them, leaving out its edge to `skip`.
-    int conservedAt(int u, int at, int skip, const SearchState& state) const;
+    int conservedAt(int u, int at, int skip, const SearchState& state);
     // Among the g2 neighbours of its neighbours' planned partners, free or
     // planned for the block, the one (but its own) next to most of them.
     int mostConservingCandidate(int u, const SearchState& state, RandomStream& random);
@@ -77,4 +81,5 @@ private:
     std::vector<int> leftovers;
     std::vector<std::pair<int, int>> queue;
     std::vector<Placement> placements;
+    std::uint64_t scanned = 0;
 };

@@ -98,38 +98,6 @@ int SeamRepair::positionOf(int g1Node, const SearchState& state) const
     return inBlock[g1Node] ? newPartner[g1Node] : state.mapping()[g1Node];
 }
 
-int SeamRepair::bestTarget(int u, const SearchState& state, RandomStream& random)
-{
-    const FlatGraph& g1 = problem.g1;
-    const FlatGraph& g2 = problem.g2;
-    touched.clear();
-    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
-        const int at = positionOf(*x, state);
-        if (at < 0)
-            continue;
-        scanned += static_cast<std::uint64_t>(g2.degree(at));
-        for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
-            if (!available(*y, state))
-                continue;
-            if (score[*y]++ == 0)
-                touched.push_back(*y);
-        }
-    }
-    int best = -1;
-    std::uint32_t ties = 0;
-    for (int y : touched) {
-        if (best < 0 || score[y] > score[best]) {
-            best = y;
-            ties = 1;
-        } else if (score[y] == score[best] && random.below(++ties) == 0) {
-            best = y;
-        }
-    }
-    for (int y : touched)
-        score[y] = 0;
-    return best;
-}
-
 // Nodes in order of most placed neighbours (a lazy heap: an entry whose
 // count is out of date is skipped), so each is decided by as many anchors
 // as the block can give it.
@@ -150,7 +118,7 @@ void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
         queue.pop_back();
         if (newPartner[u] >= 0 || count != placedNeighbours[u])
             continue;
-        const int target = count > 0 ? bestTarget(u, state, random) : -1;
+        const int target = count > 0 ? mostConservingTarget(u, state, random) : -1;
         if (target < 0) {
             // Counted as placed so that its entry is never taken again.
             placedNeighbours[u] = -1;
@@ -201,13 +169,15 @@ int SeamRepair::conservedAt(int u, int at, int skip, const SearchState& state)
     return count;
 }
 
-int SeamRepair::mostConservingCandidate(int u, const SearchState& state, RandomStream& random)
+int SeamRepair::mostConservingTarget(int u, const SearchState& state, RandomStream& random)
 {
     const FlatGraph& g1 = problem.g1;
     const FlatGraph& g2 = problem.g2;
     touched.clear();
     for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
         const int at = positionOf(*x, state);
+        if (at < 0)
+            continue;
         scanned += static_cast<std::uint64_t>(g2.degree(at));
         for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
             if (*y == newPartner[u] || (plannedOwner[*y] < 0 && !available(*y, state)))
@@ -241,7 +211,7 @@ void SeamRepair::polish(const SearchState& state, RandomStream& random)
         plannedOwner[newPartner[u]] = u;
     for (int pass = 0; pass < polishPasses; ++pass) {
         for (int u : block) {
-            const int best = mostConservingCandidate(u, state, random);
+            const int best = mostConservingTarget(u, state, random);
             if (best < 0)
                 continue;
             const int here = newPartner[u];

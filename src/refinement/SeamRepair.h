@@ -51,18 +51,19 @@ private:
     void findBlock(const SearchState& state, bool withBrokenEdges);
     int root(int u);
     void rebuildBlock(const SearchState& state, RandomStream& random);
-    // The free or block-owned g2 node conserving most edges to u's placed
-    // neighbours, -1 when none does.
-    int bestTarget(int u, const SearchState& state, RandomStream& random);
     bool available(int g2Node, const SearchState& state) const;
     int positionOf(int g1Node, const SearchState& state) const;
     void placeLeftovers(const SearchState& state);
     // Conserved edges of u if it sat at `at`, the others where the plan puts
     // them, leaving out its edge to `skip`.
     int conservedAt(int u, int at, int skip, const SearchState& state);
-    // Among the g2 neighbours of its neighbours' planned partners, free or
-    // planned for the block, the one (but its own) next to most of them.
-    int mostConservingCandidate(int u, const SearchState& state, RandomStream& random);
+    // Among the g2 neighbours of its placed neighbours' partners that are
+    // free or the block's (planned for a block node, or held by one and not
+    // yet taken), the one next to most of them, ties drawn at random; never
+    // its own planned partner; -1 when there is none. While the block is
+    // being rebuilt no node has been planned, so this is the free or
+    // block-held node conserving most edges to the placed neighbours.
+    int mostConservingTarget(int u, const SearchState& state, RandomStream& random);
     void polish(const SearchState& state, RandomStream& random);
 
     const SearchProblem& problem;

@@ -18,16 +18,9 @@
 #include "Refinement.h"
 #include "SearchState.h"
 #include "StartFill.h"
+#include "TestSupport.h"
 
 namespace {
-
-Network networkFrom(const std::string& edges)
-{
-    Network network;
-    std::istringstream in(edges);
-    network.readEdges(in);
-    return network;
-}
 
 // Random edge text over `nodes` names, with repeated edges and self-loops.
 std::string randomEdges(std::mt19937& random, int nodes, int edges, bool selfLoops)

@@ -18,16 +18,9 @@
 #include "RandomStream.h"
 #include "SearchState.h"
 #include "SeamRepair.h"
+#include "TestSupport.h"
 
 namespace {
-
-Network networkFrom(const std::string& edges)
-{
-    Network network;
-    std::istringstream in(edges);
-    network.readEdges(in);
-    return network;
-}
 
 // A ring of 60 nodes with chords to the second neighbour, and two 6-cliques
 // a and b whose node i hangs on ring node i (a) or 30 + i (b); with

@@ -86,6 +86,15 @@ private:
     int files = 0;
 };
 
+// A network straight from edge-list text in memory, with no file or summary.
+inline Network networkFrom(const std::string& edges)
+{
+    Network network;
+    std::istringstream in(edges);
+    network.readEdges(in);
+    return network;
+}
+
 // Reads a network from edge-list text. The reader's summary line is kept out
 // of the test output and handed back for the tests that check it.
 inline Network readNetwork(ScratchDir& dir, const std::string& content, std::string* summary = nullptr,

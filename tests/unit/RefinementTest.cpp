@@ -16,6 +16,7 @@
 #include "PortableExp.h"
 #include "RandomStream.h"
 #include "Refinement.h"
+#include "SearchMoves.h"
 #include "SearchState.h"
 #include "StartFill.h"
 #include "TestSupport.h"
@@ -139,11 +140,7 @@ TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
                                              : state.mapping()[random() % g1.nodeCount];
             if (target == state.mapping()[u])
                 continue;
-            const int v = state.ownerOf(target);
-            if (v < 0)
-                state.applyMove(u, target, state.countsAfterMove(u, target));
-            else
-                state.applySwap(u, v, state.countsAfterSwap(u, v));
+            moveOrSwap(state, u, target);
             if (move % 97 == 0 || move == 2999) {
                 const TrackedCounts plain = plainCounts(g1, g2, similarity, c.weight > 0, state.mapping());
                 ASSERT_EQ(state.counts().conservedEntries, plain.conservedEntries) << "move " << move;

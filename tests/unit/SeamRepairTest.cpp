@@ -16,6 +16,7 @@
 #include "Annealer.h"
 #include "Network.h"
 #include "RandomStream.h"
+#include "SearchMoves.h"
 #include "SearchState.h"
 #include "SeamRepair.h"
 #include "TestSupport.h"
@@ -98,12 +99,8 @@ void applyPlan(SearchState& state, const std::vector<SeamRepair::Placement>& pla
         if (state.mapping()[u] == target)
             continue;
         const int v = state.ownerOf(target);
-        if (v < 0) {
-            state.applyMove(u, target, state.countsAfterMove(u, target));
-        } else {
-            ASSERT_FALSE(done[v]) << "the owner of " << target << " was already placed";
-            state.applySwap(u, v, state.countsAfterSwap(u, v));
-        }
+        ASSERT_TRUE(v < 0 || !done[v]) << "the owner of " << target << " was already placed";
+        moveOrSwap(state, u, target);
     }
 }
 
@@ -218,11 +215,7 @@ TEST(SeamRepairRecountTest, CountsEqualAPlainRecountAfterManyPlans)
                 const int target = static_cast<int>(random() % g2.nodeCount);
                 if (target == state.mapping()[u])
                     continue;
-                const int v = state.ownerOf(target);
-                if (v < 0)
-                    state.applyMove(u, target, state.countsAfterMove(u, target));
-                else
-                    state.applySwap(u, v, state.countsAfterSwap(u, v));
+                moveOrSwap(state, u, target);
             }
             const std::vector<int> before = state.mapping();
             const std::vector<SeamRepair::Placement> plan = repair.plan(state, stream, round % 2 == 1);

@@ -1,15 +1,16 @@
 #include "RaisedScores.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-int columnOf(int column)
+int columnOf(const SparseSimilarity::Entry& entry)
 {
-    return column;
+    return entry.column;
 }
 
-int columnOf(const SparseSimilarity::Entry& entry)
+int columnOf(const FreeNeighbourRows::Entry& entry)
 {
     return entry.column;
 }
@@ -34,10 +35,10 @@ void forEachShared(const List& list, const std::vector<int>& columns, Shared sha
 
 RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
     : rows(rowCount),
-      tallyScratch(columnNeighbours.size(), 0),
       bests(rowCount),
       scorer(scorer),
-      columnNeighbours(columnNeighbours)
+      columnNeighbours(columnNeighbours),
+      seedNeighbours(columnNeighbours, *scorer.importance2)
 {
 }
 
@@ -64,10 +65,8 @@ void RaisedScores::Row::findLowest()
 // or it enters in place of the lowest, whose score then bounds the others.
 // Every score in the top stays at or above the bound, and scores only rise,
 // so a score below the bound is neither in the top nor news to the bound.
-void RaisedScores::Row::offer(int column, double score)
+void RaisedScores::Row::enter(int column, double score)
 {
-    if (!isEligible(score) || score < othersBound)
-        return;
     int place = -1;
     for (int k = 0; k < topSize; ++k)
         if (topColumn[k] == column)
@@ -101,10 +100,11 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-// Visits each free entry of a row without a table with its tally (its
-// listed flag and the number of the row's seed columns it neighbours) and
-// its similarity. The
-// tallies are counted by column in the scratch, which is left all zero.
+// Visits each free entry of a row without a table with its column's
+// importance, its tally (its listed flag and the number of the row's seed
+// columns it neighbours) and its similarity. Every list met ascends, so the
+// entries are merged list by list, each read in order: a tally by column
+// would wait on memory at random for every entry.
 template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
@@ -113,58 +113,66 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
         visitOneSeedEntries(row, columnAligned, visit);
         return;
     }
-    countedColumns.clear();
+    seededEntries.clear();
     for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
-        if (!columnAligned.contains(entry.column)) {
-            tallyScratch[entry.column] = PairScorer::listedFlag;
-            countedColumns.push_back(entry.column);
-        }
+        if (!columnAligned.contains(entry.column))
+            seededEntries.push_back({entry.column, (*scorer.importance2)[static_cast<std::size_t>(entry.column)],
+                                     entry.value, PairScorer::listedFlag});
     for (int k = 0; k < r.seedCount; ++k)
-        for (int column : columnNeighbours[r.seeds[k]]) {
-            if (columnAligned.contains(column))
-                continue;
-            if (tallyScratch[column] == 0)
-                countedColumns.push_back(column);
-            ++tallyScratch[column];
+        mergeSeedNeighbours(r.seeds[k], columnAligned);
+    for (const SeededEntry& entry : seededEntries)
+        visit(entry.column, entry.importance, entry.tally, entry.similarity);
+}
+
+// Merges the seed column's free neighbours into the entries, each one more
+// boost.
+void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned)
+{
+    mergedEntries.clear();
+    auto at = seededEntries.cbegin();
+    seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
+        for (; at != seededEntries.cend() && at->column < neighbour.column; ++at)
+            mergedEntries.push_back(*at);
+        if (at != seededEntries.cend() && at->column == neighbour.column) {
+            mergedEntries.push_back(*at++);
+            ++mergedEntries.back().tally;
+        } else {
+            mergedEntries.push_back({neighbour.column, neighbour.importance, 0.0f, 1});
         }
-    for (int column : countedColumns) {
-        const std::uint32_t tally = tallyScratch[column];
-        tallyScratch[column] = 0;
-        visit(column, tally, (tally & PairScorer::listedFlag) ? scorer.similarity->at(row, column) : 0.0f);
-    }
+    });
+    mergedEntries.insert(mergedEntries.end(), at, seededEntries.cend());
+    seededEntries.swap(mergedEntries);
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
-// the seed's neighbours, two ascending lists merged, so no tally needs the
-// scratch and each listed pair comes with its similarity.
+// the seed's free neighbours, two ascending lists merged, the scratch
+// spared.
 template <typename Visit>
-void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const
+void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = scorer.similarity->row(row);
-    const AdjacencyRows::Row seeded = r.seedCount == 0 ? AdjacencyRows::Row(nullptr, nullptr)
-                                                        : columnNeighbours[r.seeds[0]];
     auto entry = listed.begin();
-    const int* neighbour = seeded.begin();
-    while (entry != listed.end() || neighbour != seeded.end()) {
-        int column;
-        std::uint32_t tally = 0;
-        float pairSimilarity = 0.0f;
-        if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
-            column = entry->column;
-            tally = PairScorer::listedFlag;
-            pairSimilarity = entry->value;
-            ++entry;
-        } else {
-            column = *neighbour;
-        }
-        if (neighbour != seeded.end() && *neighbour == column) {
-            ++tally;
-            ++neighbour;
-        }
-        if (!columnAligned.contains(column))
-            visit(column, tally, pairSimilarity);
-    }
+    const auto visitListedBelow = [&](int bound) {
+        for (; entry != listed.end() && entry->column < bound; ++entry)
+            if (!columnAligned.contains(entry->column))
+                visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
+                      PairScorer::listedFlag, entry->value);
+    };
+    if (r.seedCount == 1)
+        seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
+                                [&](FreeNeighbourRows::Entry neighbour) {
+                                    visitListedBelow(neighbour.column);
+                                    std::uint32_t tally = 1;
+                                    float pairSimilarity = 0.0f;
+                                    if (entry != listed.end() && entry->column == neighbour.column) {
+                                        tally |= PairScorer::listedFlag;
+                                        pairSimilarity = entry->value;
+                                        ++entry;
+                                    }
+                                    visit(neighbour.column, neighbour.importance, tally, pairSimilarity);
+                                });
+    visitListedBelow(std::numeric_limits<int>::max());
 }
 
 // Visits the row's entries with their scores: the free ones, and in a table
@@ -178,9 +186,10 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
-        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally, float pairSimilarity) {
-            visit(column, scorer.scoreWith(row, column, pairSimilarity, tally));
-        });
+        forEachSeededEntry(row, columnAligned,
+                           [&](int column, float columnImportance, std::uint32_t tally, float pairSimilarity) {
+                               visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
+                           });
 }
 
 // Chooses the top afresh from the row's free entries.
@@ -216,7 +225,7 @@ void RaisedScores::prefetchSeeds(int row) const
     if (r.hasTable)
         return;
     for (int k = 0; k < r.seedCount; ++k)
-        columnNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+        seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
 }
 
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
@@ -271,7 +280,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 {
     raisedTally.assign(columns.size(), 1);
     for (int k = 0; k < r.seedCount; ++k)
-        countNeighbours(columnNeighbours[r.seeds[k]], columns);
+        countNeighbours(seedNeighbours[static_cast<std::size_t>(r.seeds[k])], columns);
     flagListed(row, columns);
     for (std::size_t k = 0; k < columns.size(); ++k)
         r.offer(columns[k], scorer.scoreWith(row, columns[k], raisedSimilarity[k], raisedTally[k]));
@@ -279,15 +288,18 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 
 // Counts the columns that an earlier seed column neighbours; a neighbour
 // row much longer than the columns is searched instead of walked.
-void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
+void RaisedScores::countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns)
 {
     if (seeded.size() <= 4 * columns.size()) {
-        forEachShared(seeded, columns, [this](std::size_t k, int) { ++raisedTally[k]; });
+        forEachShared(seeded, columns, [this](std::size_t k, const FreeNeighbourRows::Entry&) { ++raisedTally[k]; });
         return;
     }
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
+    const auto below = [](const FreeNeighbourRows::Entry& entry, int column) { return entry.column < column; };
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const auto at = std::lower_bound(seeded.begin(), seeded.end(), columns[k], below);
+        if (at != seeded.end() && at->column == columns[k])
             ++raisedTally[k];
+    }
 }
 
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
@@ -304,7 +316,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room)
 {
     shedScratch.clear();
-    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
+    forEachSeededEntry(row, columnAligned, [this](int column, float, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
     std::uint32_t place;

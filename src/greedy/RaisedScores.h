@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "FreeNeighbourRows.h"
 #include "HugeVector.h"
 #include "IndexSet.h"
 #include "MaxTree.h"
@@ -36,8 +37,12 @@ struct PairScorer {
     // The same, the pair's similarity (0 when not listed) already at hand.
     double scoreWith(int row, int column, float pairSimilarity, std::uint32_t tally) const
     {
-        return boosted(pairScore((*importance1)[row], (*importance2)[column], pairSimilarity, alpha),
-                       tally & boostMask);
+        return scoreFrom(row, (*importance2)[column], pairSimilarity, tally);
+    }
+    // The same, the column's importance at hand too.
+    double scoreFrom(int row, float columnImportance, float pairSimilarity, std::uint32_t tally) const
+    {
+        return boosted(pairScore((*importance1)[row], columnImportance, pairSimilarity, alpha), tally & boostMask);
     }
     double boosted(double value, std::uint32_t times) const
     {
@@ -73,14 +78,22 @@ struct PairScorer {
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
 //
+// The seed columns' neighbours are read from a private copy of the g2 rows
+// that drops aligned columns as walks meet them (FreeNeighbourRows): a
+// seed column's row is walked by every raised row it seeded, and most of
+// its neighbours are aligned long before the last of those walks.
+//
 // Cost of a boost of m columns: O(m) for a row with a table; for a row of
-// seed columns, O(m) plus, per earlier seed column c, O(m + deg c), or
-// O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
-// for a row of seed columns, every neighbour of them, aligned ones
-// included, until its second rescan gives it a table.
+// seed columns, O(m) plus, per earlier seed column c, O(m + len c), or
+// O(m log len c) once len c exceeds 4m, where len c is c's free neighbours
+// and those aligned since its row was last walked. A rescan costs the
+// row's entries; for a row of k seed columns, O(k) merges, each as long as
+// the row's listed pairs and its seed columns' len, read in order, until
+// its second rescan gives it a table.
 // Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
-// to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
-// 4 bytes per g2 node of scratch.
+// to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
+// bytes per g2 row entry and 4 per g2 node for the private rows, and 16
+// bytes per entry of the largest row merged of scratch.
 class RaisedScores {
 public:
     RaisedScores() = default;
@@ -144,7 +157,13 @@ private:
         bool rescanned = false;
 
         Row() : seeds{} { clearTop(); }
-        void offer(int column, double score);
+        // Most scores offered are below the bound: those return at once.
+        void offer(int column, double score)
+        {
+            if (isEligible(score) && score >= othersBound)
+                enter(column, score);
+        }
+        void enter(int column, double score);
         void clearTop();
         void findLowest();
         double topBest() const;
@@ -180,17 +199,18 @@ private:
 
     void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
-    void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
+    void countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns);
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
     void dropTable(Row& r);
-    // Visit each free entry of a row without a table, with its tally and
-    // its similarity.
+    // Visit each free entry of a row without a table, with its column's
+    // importance, its tally and its similarity.
     template <typename Visit>
-    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const;
+    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
     void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
+    void mergeSeedNeighbours(int seed, const IndexSet& columnAligned);
     template <typename Visit>
     void forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit);
 
@@ -204,14 +224,20 @@ private:
     std::vector<std::uint32_t> unusedTables;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
-    // Tallies by column while a row without a table is counted, zero
-    // elsewhere, and the columns holding one.
-    HugeVector<std::uint32_t> tallyScratch;
-    std::vector<int> countedColumns;
+    // The free entries of a row of several seed columns, ascending, as its
+    // listed pairs and seed columns' neighbours are merged in one by one.
+    struct SeededEntry {
+        int column;
+        float importance;  // the column's
+        float similarity;
+        std::uint32_t tally;
+    };
+    std::vector<SeededEntry> seededEntries, mergedEntries;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
     std::vector<float> raisedSimilarity;  // and their similarities
     MaxTree bests;
     PairScorer scorer;
     AdjacencyRows columnNeighbours;
+    FreeNeighbourRows seedNeighbours;
 };

@@ -38,7 +38,9 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
       bests(rowCount),
       scorer(scorer),
       columnNeighbours(columnNeighbours),
-      seedNeighbours(columnNeighbours, *scorer.importance2)
+      seedNeighbours(columnNeighbours.size(), columnNeighbours.size() == 0 ? 0 : columnNeighbours.starts().back()),
+      anyListed(scorer.similarity->rowCount() > 0 &&
+                scorer.similarity->row(0).begin() != scorer.similarity->row(scorer.similarity->rowCount() - 1).end())
 {
 }
 
@@ -214,7 +216,10 @@ void RaisedScores::prefetch(int row) const
     const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
     for (std::size_t line = 0; line < sizeof(Row); line += 64)
         __builtin_prefetch(at + line);
-    __builtin_prefetch(scorer.similarity->row(row).begin());
+    // Where a row's listed pairs lie is itself a read at random, spared
+    // when no pair is listed.
+    if (anyListed)
+        __builtin_prefetch(scorer.similarity->row(row).begin());
     __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
     bests.prefetch(row);
 }
@@ -226,6 +231,11 @@ void RaisedScores::prefetchSeeds(int row) const
         return;
     for (int k = 0; k < r.seedCount; ++k)
         seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+}
+
+void RaisedScores::addSeedColumn(int seedColumn, const std::vector<int>& columns)
+{
+    seedNeighbours.add(static_cast<std::size_t>(seedColumn), columns, *scorer.importance2);
 }
 
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
@@ -305,6 +315,8 @@ void RaisedScores::countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, con
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
     raisedSimilarity.assign(columns.size(), 0.0f);
+    if (!anyListed)
+        return;
     forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
         raisedTally[k] |= PairScorer::listedFlag;
         raisedSimilarity[k] = entry.value;

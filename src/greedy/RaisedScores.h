@@ -78,10 +78,11 @@ struct PairScorer {
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
 //
-// The seed columns' neighbours are read from a private copy of the g2 rows
-// that drops aligned columns as walks meet them (FreeNeighbourRows): a
-// seed column's row is walked by every raised row it seeded, and most of
-// its neighbours are aligned long before the last of those walks.
+// The seed columns' neighbours are read from a private copy of their rows,
+// taken when they seed and dropping aligned columns as walks meet them
+// (FreeNeighbourRows): a seed column's row is walked by every raised row it
+// seeded, and most of its neighbours are aligned long before the last of
+// those walks.
 //
 // Cost of a boost of m columns: O(m) for a row with a table; for a row of
 // seed columns, O(m) plus, per earlier seed column c, O(m + len c), or
@@ -92,8 +93,9 @@ struct PairScorer {
 // its second rescan gives it a table.
 // Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
-// bytes per g2 row entry and 4 per g2 node for the private rows, and 16
-// bytes per entry of the largest row merged of scratch.
+// bytes per g2 node and 8 per neighbour free when its node seeded for the
+// private rows, and 16 bytes per entry of the largest row merged of
+// scratch.
 class RaisedScores {
 public:
     RaisedScores() = default;
@@ -102,8 +104,11 @@ public:
     // Chooses the row's top afresh from its free entries.
     void rebuild(int row, const IndexSet& columnAligned);
 
+    // Takes note of the free neighbours of a new seed column, in ascending
+    // order, before its boosts.
+    void addSeedColumn(int seedColumn, const std::vector<int>& columns);
     // Gives one more boost, from the seed column `seedColumn`, to each of
-    // `columns` (its free neighbours, in ascending order) in the row.
+    // `columns` (its free neighbours, as just noted) in the row.
     void raise(int row, int seedColumn, const std::vector<int>& columns, const IndexSet& columnAligned);
 
     void dropRow(int row);
@@ -240,4 +245,5 @@ private:
     PairScorer scorer;
     AdjacencyRows columnNeighbours;
     FreeNeighbourRows seedNeighbours;
+    bool anyListed = false;  // whether the similarity lists a pair at all; its rows lie end to end
 };

@@ -4,26 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "AdjacencyRows.h"
 #include "FreeNeighbourRows.h"
 #include "IndexSet.h"
 
 namespace {
 
 using Entry = FreeNeighbourRows::Entry;
-
-AdjacencyRows rowsOf(const std::vector<std::vector<int>>& neighbours)
-{
-    std::vector<std::size_t> start{0};
-    std::vector<int> entries;
-    for (const std::vector<int>& row : neighbours) {
-        entries.insert(entries.end(), row.begin(), row.end());
-        start.push_back(entries.size());
-    }
-    AdjacencyRows rows;
-    rows.assign(start, entries);
-    return rows;
-}
 
 // A random undirected graph as ascending neighbour rows, self-loops and
 // hubs among them, and an importance per node.
@@ -65,30 +51,42 @@ bool sameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b)
     });
 }
 
+// As in the aligner, a node's row is added when it is aligned, with its
+// neighbours free then, and rows added earlier are walked at random while
+// more nodes are aligned.
 TEST(FreeNeighbourRowsTest, WalksMatchARecountWhileNodesAreAligned)
 {
     std::mt19937 random(17);
     // The empty network, one node alone and with a self-loop, a small one
     // and a larger one with hubs.
-    for (const auto& [nodes, edges] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{7, 12}, std::pair{300, 2000}}) {
+    for (const auto& [nodes, edges] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{7, 12},
+                                       std::pair{300, 2000}}) {
         const std::vector<std::vector<int>> neighbours = randomNeighbours(nodes, edges, random);
         std::vector<float> importance;
         for (int i = 0; i < nodes; ++i)
             importance.push_back(static_cast<float>(random() % 1000) / 7.0f);
-        FreeNeighbourRows rows(rowsOf(neighbours), importance);
+        std::size_t entryCount = 0;
+        for (const std::vector<int>& row : neighbours)
+            entryCount += row.size();
+        FreeNeighbourRows rows(static_cast<std::size_t>(nodes), entryCount);
         IndexSet aligned(nodes);
         std::vector<int> order(static_cast<std::size_t>(nodes));
         for (int i = 0; i < nodes; ++i)
             order[static_cast<std::size_t>(i)] = i;
         std::shuffle(order.begin(), order.end(), random);
-        std::uniform_int_distribution<int> anyNode(0, std::max(nodes - 1, 0));
+        std::vector<int> added;
         for (int alignedNode : order) {
             aligned.insert(alignedNode);
+            std::vector<int> freeNow;
+            for (const Entry& e : freeNeighboursOf(neighbours[alignedNode], importance, aligned))
+                freeNow.push_back(e.column);
+            rows.add(static_cast<std::size_t>(alignedNode), freeNow, importance);
+            added.push_back(alignedNode);
             // A few walks of random rows between two alignments, so that
             // some rows are walked often and others hold aligned entries
             // for long.
             for (int w = 0; w < 3; ++w) {
-                const int node = anyNode(random);
+                const int node = added[random() % added.size()];
                 const std::vector<Entry> expected = freeNeighboursOf(neighbours[node], importance, aligned);
                 std::vector<Entry> visited;
                 rows.walkFree(static_cast<std::size_t>(node), aligned, [&](Entry e) { visited.push_back(e); });
@@ -97,9 +95,9 @@ TEST(FreeNeighbourRowsTest, WalksMatchARecountWhileNodesAreAligned)
                 const auto left = rows[static_cast<std::size_t>(node)];
                 ASSERT_TRUE(sameEntries(std::vector<Entry>(left.begin(), left.end()), expected));
             }
-            // Every row, walked or not, still holds each free neighbour in
-            // order, and only entries of its own.
-            for (int node = 0; node < nodes; ++node) {
+            // Every row added, walked or not, still holds each free
+            // neighbour in order, and only entries of its own.
+            for (int node : added) {
                 const auto held = rows[static_cast<std::size_t>(node)];
                 std::vector<Entry> heldFree;
                 for (const Entry& e : held) {

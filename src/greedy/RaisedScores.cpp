@@ -77,7 +77,14 @@ void RaisedScores::Row::enter(int column, double score)
         topScore[place] = score;
         if (place == lowest)
             findLowest();
-    } else if (score > topScore[lowest]) {
+    } else {
+        enterAbsent(column, score);
+    }
+}
+
+void RaisedScores::Row::enterAbsent(int column, double score)
+{
+    if (score > topScore[lowest]) {
         if (topScore[lowest] > othersBound)
             othersBound = topScore[lowest];
         topColumn[lowest] = column;
@@ -106,7 +113,8 @@ int RaisedScores::Row::topBestPlace() const
 // importance, its tally (its listed flag and the number of the row's seed
 // columns it neighbours) and its similarity. Every list met ascends, so the
 // entries are merged list by list, each read in order: a tally by column
-// would wait on memory at random for every entry.
+// would wait on memory at random for every entry. The last merge is
+// visited as it goes, never stored.
 template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
@@ -115,35 +123,49 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
         visitOneSeedEntries(row, columnAligned, visit);
         return;
     }
-    seededEntries.clear();
-    for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
+    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    std::size_t count = 0;
+    if (seededEntries.size() < listed.size())
+        seededEntries.resize(listed.size());
+    for (const SparseSimilarity::Entry& entry : listed)
         if (!columnAligned.contains(entry.column))
-            seededEntries.push_back({entry.column, (*scorer.importance2)[static_cast<std::size_t>(entry.column)],
-                                     entry.value, PairScorer::listedFlag});
-    for (int k = 0; k < r.seedCount; ++k)
-        mergeSeedNeighbours(r.seeds[k], columnAligned);
-    for (const SeededEntry& entry : seededEntries)
-        visit(entry.column, entry.importance, entry.tally, entry.similarity);
+            seededEntries[count++] = {entry.column, (*scorer.importance2)[static_cast<std::size_t>(entry.column)],
+                                      entry.value, PairScorer::listedFlag};
+    for (int k = 0; k + 1 < r.seedCount; ++k) {
+        const std::size_t most = count + seedNeighbours[static_cast<std::size_t>(r.seeds[k])].size();
+        if (mergedEntries.size() < most)
+            mergedEntries.resize(most);
+        SeededEntry* out = mergedEntries.data();
+        mergeSeedNeighbours(r.seeds[k], columnAligned, seededEntries.data(), seededEntries.data() + count,
+                            [&out](const SeededEntry& entry) { *out++ = entry; });
+        count = static_cast<std::size_t>(out - mergedEntries.data());
+        seededEntries.swap(mergedEntries);
+    }
+    mergeSeedNeighbours(r.seeds[r.seedCount - 1], columnAligned, seededEntries.data(), seededEntries.data() + count,
+                        [&visit](const SeededEntry& entry) {
+                            visit(entry.column, entry.importance, entry.tally, entry.similarity);
+                        });
 }
 
-// Merges the seed column's free neighbours into the entries, each one more
-// boost.
-void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned)
+// Merges the seed column's free neighbours, each one more boost, into the
+// entries from `first` to `last`, and passes on the result in order.
+template <typename Emit>
+void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
+                                       const SeededEntry* last, Emit emit)
 {
-    mergedEntries.clear();
-    auto at = seededEntries.cbegin();
     seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
-        for (; at != seededEntries.cend() && at->column < neighbour.column; ++at)
-            mergedEntries.push_back(*at);
-        if (at != seededEntries.cend() && at->column == neighbour.column) {
-            mergedEntries.push_back(*at++);
-            ++mergedEntries.back().tally;
+        for (; first != last && first->column < neighbour.column; ++first)
+            emit(*first);
+        if (first != last && first->column == neighbour.column) {
+            SeededEntry raised = *first++;
+            ++raised.tally;
+            emit(raised);
         } else {
-            mergedEntries.push_back({neighbour.column, neighbour.importance, 0.0f, 1});
+            emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
         }
     });
-    mergedEntries.insert(mergedEntries.end(), at, seededEntries.cend());
-    seededEntries.swap(mergedEntries);
+    for (; first != last; ++first)
+        emit(*first);
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
@@ -207,7 +229,8 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
         moveToTable(r, row, columnAligned, 0);
     r.rescanned = true;
     r.clearTop();
-    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
+    // A rescan meets each column once, into a top it cleared.
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offerAbsent(column, score); });
     bests.set(row, r.topBest());
 }
 

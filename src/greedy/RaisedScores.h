@@ -168,7 +168,14 @@ private:
             if (isEligible(score) && score >= othersBound)
                 enter(column, score);
         }
+        // The same for a column known to be outside the top.
+        void offerAbsent(int column, double score)
+        {
+            if (isEligible(score) && score >= othersBound)
+                enterAbsent(column, score);
+        }
         void enter(int column, double score);
+        void enterAbsent(int column, double score);
         void clearTop();
         void findLowest();
         double topBest() const;
@@ -215,7 +222,10 @@ private:
     void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
     void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
-    void mergeSeedNeighbours(int seed, const IndexSet& columnAligned);
+    struct SeededEntry;
+    template <typename Emit>
+    void mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
+                             const SeededEntry* last, Emit emit);
     template <typename Visit>
     void forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit);
 
@@ -230,7 +240,8 @@ private:
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
     // The free entries of a row of several seed columns, ascending, as its
-    // listed pairs and seed columns' neighbours are merged in one by one.
+    // listed pairs and seed columns' neighbours are merged in one by one;
+    // the buffers only grow, and a count says how much of them is in use.
     struct SeededEntry {
         int column;
         float importance;  // the column's

@@ -222,7 +222,13 @@ private:
     void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
     void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
-    struct SeededEntry;
+    // An entry of a row of several seed columns while its lists are merged.
+    struct SeededEntry {
+        int column;
+        float importance;  // the column's
+        float similarity;
+        std::uint32_t tally;
+    };
     template <typename Emit>
     void mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
                              const SeededEntry* last, Emit emit);
@@ -242,18 +248,14 @@ private:
     // The free entries of a row of several seed columns, ascending, as its
     // listed pairs and seed columns' neighbours are merged in one by one;
     // the buffers only grow, and a count says how much of them is in use.
-    struct SeededEntry {
-        int column;
-        float importance;  // the column's
-        float similarity;
-        std::uint32_t tally;
-    };
     std::vector<SeededEntry> seededEntries, mergedEntries;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
     std::vector<float> raisedSimilarity;  // and their similarities
     MaxTree bests;
     PairScorer scorer;
+    // The g2 rows in full: their lengths decide when a rescanned row gets a
+    // table, as they did before the rows below shed aligned columns.
     AdjacencyRows columnNeighbours;
     FreeNeighbourRows seedNeighbours;
     bool anyListed = false;  // whether the similarity lists a pair at all; its rows lie end to end

@@ -407,6 +407,9 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     if (freeColumns.empty())
         return;
     keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
+    if (freeRows.empty())
+        return;
+    raised.addSeedColumn(seed.column, freeColumns);
     // Each raise waits on memory far apart; the rows a few places on are
     // fetched while this one is raised, and the next row's seed columns,
     // which only its fetched row names.

@@ -1,15 +1,16 @@
 #include "RaisedScores.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-int columnOf(int column)
+int columnOf(const SparseSimilarity::Entry& entry)
 {
-    return column;
+    return entry.column;
 }
 
-int columnOf(const SparseSimilarity::Entry& entry)
+int columnOf(const FreeNeighbourRows::Entry& entry)
 {
     return entry.column;
 }
@@ -34,10 +35,12 @@ void forEachShared(const List& list, const std::vector<int>& columns, Shared sha
 
 RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
     : rows(rowCount),
-      tallyScratch(columnNeighbours.size(), 0),
       bests(rowCount),
       scorer(scorer),
-      columnNeighbours(columnNeighbours)
+      columnNeighbours(columnNeighbours),
+      seedNeighbours(columnNeighbours.size(), columnNeighbours.size() == 0 ? 0 : columnNeighbours.starts().back()),
+      anyListed(scorer.similarity->rowCount() > 0 &&
+                scorer.similarity->row(0).begin() != scorer.similarity->row(scorer.similarity->rowCount() - 1).end())
 {
 }
 
@@ -64,10 +67,8 @@ void RaisedScores::Row::findLowest()
 // or it enters in place of the lowest, whose score then bounds the others.
 // Every score in the top stays at or above the bound, and scores only rise,
 // so a score below the bound is neither in the top nor news to the bound.
-void RaisedScores::Row::offer(int column, double score)
+void RaisedScores::Row::enter(int column, double score)
 {
-    if (!isEligible(score) || score < othersBound)
-        return;
     int place = -1;
     for (int k = 0; k < topSize; ++k)
         if (topColumn[k] == column)
@@ -76,7 +77,14 @@ void RaisedScores::Row::offer(int column, double score)
         topScore[place] = score;
         if (place == lowest)
             findLowest();
-    } else if (score > topScore[lowest]) {
+    } else {
+        enterAbsent(column, score);
+    }
+}
+
+void RaisedScores::Row::enterAbsent(int column, double score)
+{
+    if (score > topScore[lowest]) {
         if (topScore[lowest] > othersBound)
             othersBound = topScore[lowest];
         topColumn[lowest] = column;
@@ -101,10 +109,12 @@ int RaisedScores::Row::topBestPlace() const
     return best;
 }
 
-// Visits each free entry of a row without a table with its tally (its
-// listed flag and the number of the row's seed columns it neighbours) and
-// its similarity. The
-// tallies are counted by column in the scratch, which is left all zero.
+// Visits each free entry of a row without a table with its column's
+// importance, its tally (its listed flag and the number of the row's seed
+// columns it neighbours) and its similarity. Every list met ascends, so the
+// entries are merged list by list, each read in order: a tally by column
+// would wait on memory at random for every entry. The last merge is
+// visited as it goes, never stored.
 template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
@@ -113,58 +123,80 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
         visitOneSeedEntries(row, columnAligned, visit);
         return;
     }
-    countedColumns.clear();
-    for (const SparseSimilarity::Entry& entry : scorer.similarity->row(row))
-        if (!columnAligned.contains(entry.column)) {
-            tallyScratch[entry.column] = PairScorer::listedFlag;
-            countedColumns.push_back(entry.column);
-        }
-    for (int k = 0; k < r.seedCount; ++k)
-        for (int column : columnNeighbours[r.seeds[k]]) {
-            if (columnAligned.contains(column))
-                continue;
-            if (tallyScratch[column] == 0)
-                countedColumns.push_back(column);
-            ++tallyScratch[column];
-        }
-    for (int column : countedColumns) {
-        const std::uint32_t tally = tallyScratch[column];
-        tallyScratch[column] = 0;
-        visit(column, tally, (tally & PairScorer::listedFlag) ? scorer.similarity->at(row, column) : 0.0f);
+    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    std::size_t count = 0;
+    if (seededEntries.size() < listed.size())
+        seededEntries.resize(listed.size());
+    for (const SparseSimilarity::Entry& entry : listed)
+        if (!columnAligned.contains(entry.column))
+            seededEntries[count++] = {entry.column, (*scorer.importance2)[static_cast<std::size_t>(entry.column)],
+                                      entry.value, PairScorer::listedFlag};
+    for (int k = 0; k + 1 < r.seedCount; ++k) {
+        const std::size_t most = count + seedNeighbours[static_cast<std::size_t>(r.seeds[k])].size();
+        if (mergedEntries.size() < most)
+            mergedEntries.resize(most);
+        SeededEntry* out = mergedEntries.data();
+        mergeSeedNeighbours(r.seeds[k], columnAligned, seededEntries.data(), seededEntries.data() + count,
+                            [&out](const SeededEntry& entry) { *out++ = entry; });
+        count = static_cast<std::size_t>(out - mergedEntries.data());
+        seededEntries.swap(mergedEntries);
     }
+    mergeSeedNeighbours(r.seeds[r.seedCount - 1], columnAligned, seededEntries.data(), seededEntries.data() + count,
+                        [&visit](const SeededEntry& entry) {
+                            visit(entry.column, entry.importance, entry.tally, entry.similarity);
+                        });
+}
+
+// Merges the seed column's free neighbours, each one more boost, into the
+// entries from `first` to `last`, and passes on the result in order.
+template <typename Emit>
+void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
+                                       const SeededEntry* last, Emit emit)
+{
+    seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
+        for (; first != last && first->column < neighbour.column; ++first)
+            emit(*first);
+        if (first != last && first->column == neighbour.column) {
+            SeededEntry raised = *first++;
+            ++raised.tally;
+            emit(raised);
+        } else {
+            emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
+        }
+    });
+    for (; first != last; ++first)
+        emit(*first);
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
-// the seed's neighbours, two ascending lists merged, so no tally needs the
-// scratch and each listed pair comes with its similarity.
+// the seed's free neighbours, two ascending lists merged, the scratch
+// spared.
 template <typename Visit>
-void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const
+void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = scorer.similarity->row(row);
-    const AdjacencyRows::Row seeded = r.seedCount == 0 ? AdjacencyRows::Row(nullptr, nullptr)
-                                                        : columnNeighbours[r.seeds[0]];
     auto entry = listed.begin();
-    const int* neighbour = seeded.begin();
-    while (entry != listed.end() || neighbour != seeded.end()) {
-        int column;
-        std::uint32_t tally = 0;
-        float pairSimilarity = 0.0f;
-        if (neighbour == seeded.end() || (entry != listed.end() && entry->column <= *neighbour)) {
-            column = entry->column;
-            tally = PairScorer::listedFlag;
-            pairSimilarity = entry->value;
-            ++entry;
-        } else {
-            column = *neighbour;
-        }
-        if (neighbour != seeded.end() && *neighbour == column) {
-            ++tally;
-            ++neighbour;
-        }
-        if (!columnAligned.contains(column))
-            visit(column, tally, pairSimilarity);
-    }
+    const auto visitListedBelow = [&](int bound) {
+        for (; entry != listed.end() && entry->column < bound; ++entry)
+            if (!columnAligned.contains(entry->column))
+                visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
+                      PairScorer::listedFlag, entry->value);
+    };
+    if (r.seedCount == 1)
+        seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
+                                [&](FreeNeighbourRows::Entry neighbour) {
+                                    visitListedBelow(neighbour.column);
+                                    std::uint32_t tally = 1;
+                                    float pairSimilarity = 0.0f;
+                                    if (entry != listed.end() && entry->column == neighbour.column) {
+                                        tally |= PairScorer::listedFlag;
+                                        pairSimilarity = entry->value;
+                                        ++entry;
+                                    }
+                                    visit(neighbour.column, neighbour.importance, tally, pairSimilarity);
+                                });
+    visitListedBelow(std::numeric_limits<int>::max());
 }
 
 // Visits the row's entries with their scores: the free ones, and in a table
@@ -178,9 +210,10 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
             visit(static_cast<int>(column), scoreOf(r, row, column, tally));
         });
     else
-        forEachSeededEntry(row, columnAligned, [&](int column, std::uint32_t tally, float pairSimilarity) {
-            visit(column, scorer.scoreWith(row, column, pairSimilarity, tally));
-        });
+        forEachSeededEntry(row, columnAligned,
+                           [&](int column, float columnImportance, std::uint32_t tally, float pairSimilarity) {
+                               visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
+                           });
 }
 
 // Chooses the top afresh from the row's free entries.
@@ -196,7 +229,8 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
         moveToTable(r, row, columnAligned, 0);
     r.rescanned = true;
     r.clearTop();
-    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offer(column, score); });
+    // A rescan meets each column once, into a top it cleared.
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offerAbsent(column, score); });
     bests.set(row, r.topBest());
 }
 
@@ -205,7 +239,10 @@ void RaisedScores::prefetch(int row) const
     const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
     for (std::size_t line = 0; line < sizeof(Row); line += 64)
         __builtin_prefetch(at + line);
-    __builtin_prefetch(scorer.similarity->row(row).begin());
+    // Where a row's listed pairs lie is itself a read at random, spared
+    // when no pair is listed.
+    if (anyListed)
+        __builtin_prefetch(scorer.similarity->row(row).begin());
     __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
     bests.prefetch(row);
 }
@@ -216,7 +253,12 @@ void RaisedScores::prefetchSeeds(int row) const
     if (r.hasTable)
         return;
     for (int k = 0; k < r.seedCount; ++k)
-        columnNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+        seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+}
+
+void RaisedScores::addSeedColumn(int seedColumn, const std::vector<int>& columns)
+{
+    seedNeighbours.add(static_cast<std::size_t>(seedColumn), columns, *scorer.importance2);
 }
 
 void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& columns,
@@ -271,7 +313,7 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 {
     raisedTally.assign(columns.size(), 1);
     for (int k = 0; k < r.seedCount; ++k)
-        countNeighbours(columnNeighbours[r.seeds[k]], columns);
+        countNeighbours(seedNeighbours[static_cast<std::size_t>(r.seeds[k])], columns);
     flagListed(row, columns);
     for (std::size_t k = 0; k < columns.size(); ++k)
         r.offer(columns[k], scorer.scoreWith(row, columns[k], raisedSimilarity[k], raisedTally[k]));
@@ -279,20 +321,25 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 
 // Counts the columns that an earlier seed column neighbours; a neighbour
 // row much longer than the columns is searched instead of walked.
-void RaisedScores::countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns)
+void RaisedScores::countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns)
 {
     if (seeded.size() <= 4 * columns.size()) {
-        forEachShared(seeded, columns, [this](std::size_t k, int) { ++raisedTally[k]; });
+        forEachShared(seeded, columns, [this](std::size_t k, const FreeNeighbourRows::Entry&) { ++raisedTally[k]; });
         return;
     }
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        if (std::binary_search(seeded.begin(), seeded.end(), columns[k]))
+    const auto below = [](const FreeNeighbourRows::Entry& entry, int column) { return entry.column < column; };
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const auto at = std::lower_bound(seeded.begin(), seeded.end(), columns[k], below);
+        if (at != seeded.end() && at->column == columns[k])
             ++raisedTally[k];
+    }
 }
 
 void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 {
     raisedSimilarity.assign(columns.size(), 0.0f);
+    if (!anyListed)
+        return;
     forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
         raisedTally[k] |= PairScorer::listedFlag;
         raisedSimilarity[k] = entry.value;
@@ -304,7 +351,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
 void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room)
 {
     shedScratch.clear();
-    forEachSeededEntry(row, columnAligned, [this](int column, std::uint32_t tally, float) {
+    forEachSeededEntry(row, columnAligned, [this](int column, float, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
     });
     std::uint32_t place;

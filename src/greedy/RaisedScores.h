@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "FreeNeighbourRows.h"
 #include "HugeVector.h"
 #include "IndexSet.h"
 #include "MaxTree.h"
@@ -36,8 +37,12 @@ struct PairScorer {
     // The same, the pair's similarity (0 when not listed) already at hand.
     double scoreWith(int row, int column, float pairSimilarity, std::uint32_t tally) const
     {
-        return boosted(pairScore((*importance1)[row], (*importance2)[column], pairSimilarity, alpha),
-                       tally & boostMask);
+        return scoreFrom(row, (*importance2)[column], pairSimilarity, tally);
+    }
+    // The same, the column's importance at hand too.
+    double scoreFrom(int row, float columnImportance, float pairSimilarity, std::uint32_t tally) const
+    {
+        return boosted(pairScore((*importance1)[row], columnImportance, pairSimilarity, alpha), tally & boostMask);
     }
     double boosted(double value, std::uint32_t times) const
     {
@@ -73,14 +78,24 @@ struct PairScorer {
 // the rows that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
 //
+// The seed columns' neighbours are read from a private copy of their rows,
+// taken when they seed and dropping aligned columns as walks meet them
+// (FreeNeighbourRows): a seed column's row is walked by every raised row it
+// seeded, and most of its neighbours are aligned long before the last of
+// those walks.
+//
 // Cost of a boost of m columns: O(m) for a row with a table; for a row of
-// seed columns, O(m) plus, per earlier seed column c, O(m + deg c), or
-// O(m log deg c) once deg c exceeds 4m. A rescan costs the row's entries;
-// for a row of seed columns, every neighbour of them, aligned ones
-// included, until its second rescan gives it a table.
+// seed columns, O(m) plus, per earlier seed column c, O(m + len c), or
+// O(m log len c) once len c exceeds 4m, where len c is c's free neighbours
+// and those aligned since its row was last walked. A rescan costs the
+// row's entries; for a row of k seed columns, O(k) merges, each as long as
+// the row's listed pairs and its seed columns' len, read in order, until
+// its second rescan gives it a table.
 // Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
-// to 2.4 slots per entry), 16 per slot for the few scores kept aside, and
-// 4 bytes per g2 node of scratch.
+// to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
+// bytes per g2 node and 8 per neighbour free when its node seeded for the
+// private rows, and 16 bytes per entry of the largest row merged of
+// scratch.
 class RaisedScores {
 public:
     RaisedScores() = default;
@@ -89,8 +104,11 @@ public:
     // Chooses the row's top afresh from its free entries.
     void rebuild(int row, const IndexSet& columnAligned);
 
+    // Takes note of the free neighbours of a new seed column, in ascending
+    // order, before its boosts.
+    void addSeedColumn(int seedColumn, const std::vector<int>& columns);
     // Gives one more boost, from the seed column `seedColumn`, to each of
-    // `columns` (its free neighbours, in ascending order) in the row.
+    // `columns` (its free neighbours, as just noted) in the row.
     void raise(int row, int seedColumn, const std::vector<int>& columns, const IndexSet& columnAligned);
 
     void dropRow(int row);
@@ -144,7 +162,20 @@ private:
         bool rescanned = false;
 
         Row() : seeds{} { clearTop(); }
-        void offer(int column, double score);
+        // Most scores offered are below the bound: those return at once.
+        void offer(int column, double score)
+        {
+            if (isEligible(score) && score >= othersBound)
+                enter(column, score);
+        }
+        // The same for a column known to be outside the top.
+        void offerAbsent(int column, double score)
+        {
+            if (isEligible(score) && score >= othersBound)
+                enterAbsent(column, score);
+        }
+        void enter(int column, double score);
+        void enterAbsent(int column, double score);
         void clearTop();
         void findLowest();
         double topBest() const;
@@ -180,17 +211,27 @@ private:
 
     void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
-    void countNeighbours(AdjacencyRows::Row seeded, const std::vector<int>& columns);
+    void countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns);
     void flagListed(int row, const std::vector<int>& columns);
     std::size_t seededLength(const Row& r) const;
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
     void dropTable(Row& r);
-    // Visit each free entry of a row without a table, with its tally and
-    // its similarity.
+    // Visit each free entry of a row without a table, with its column's
+    // importance, its tally and its similarity.
     template <typename Visit>
-    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit) const;
+    void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
     void forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit);
+    // An entry of a row of several seed columns while its lists are merged.
+    struct SeededEntry {
+        int column;
+        float importance;  // the column's
+        float similarity;
+        std::uint32_t tally;
+    };
+    template <typename Emit>
+    void mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
+                             const SeededEntry* last, Emit emit);
     template <typename Visit>
     void forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit);
 
@@ -204,14 +245,18 @@ private:
     std::vector<std::uint32_t> unusedTables;
     // The free entries of the row being shed, reused from row to row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shedScratch;
-    // Tallies by column while a row without a table is counted, zero
-    // elsewhere, and the columns holding one.
-    HugeVector<std::uint32_t> tallyScratch;
-    std::vector<int> countedColumns;
+    // The free entries of a row of several seed columns, ascending, as its
+    // listed pairs and seed columns' neighbours are merged in one by one;
+    // the buffers only grow, and a count says how much of them is in use.
+    std::vector<SeededEntry> seededEntries, mergedEntries;
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
     std::vector<float> raisedSimilarity;  // and their similarities
     MaxTree bests;
     PairScorer scorer;
+    // The g2 rows in full: their lengths decide when a rescanned row gets a
+    // table, as they did before the rows below shed aligned columns.
     AdjacencyRows columnNeighbours;
+    FreeNeighbourRows seedNeighbours;
+    bool anyListed = false;  // whether the similarity lists a pair at all; its rows lie end to end
 };

@@ -45,6 +45,9 @@ private:
     // its edges.
     static constexpr std::size_t edgeBlockSize = std::size_t(1) << 18;
     void startEdgeBlock();
+    // Every edge end once, grouped by node (in no order within a node),
+    // with node i's from start[i] up to start[i + 1]; the edges are spent.
+    HugeVector<int> takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start);
 
     NodeNames names;
     std::vector<HugeVector<Edge>> edges;

@@ -32,7 +32,8 @@ struct RowBuckets {
 
 // Turns the counts of rows first to end - 1, held in rowStart[r + 1], into
 // their offsets, row `first` starting at `from`.
-inline void offsetsFromCounts(HugeVector<std::size_t>& rowStart, std::size_t first, std::size_t end,
+template <typename Offsets>
+void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end,
                               std::size_t from)
 {
     rowStart[first] = from;
@@ -42,7 +43,8 @@ inline void offsetsFromCounts(HugeVector<std::size_t>& rowStart, std::size_t fir
 
 // After rows first to end - 1 were filled with rowStart[r] as row r's
 // cursor, which leaves it at the row's end, puts back their starts.
-inline void startsFromCursors(HugeVector<std::size_t>& rowStart, std::size_t first, std::size_t end,
+template <typename Offsets>
+void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end,
                               std::size_t from)
 {
     for (std::size_t r = end; r > first; --r)
@@ -52,14 +54,15 @@ inline void startsFromCursors(HugeVector<std::size_t>& rowStart, std::size_t fir
 
 // Groups `count` items by their row, rowOf(item) in [0, rowCount), keeping
 // the items of a row in their given order (a stable counting sort), into
-// `grouped`, with row r from rowStart[r] up to rowStart[r + 1]. A first
+// `grouped` (a vector of items), with row r from rowStart[r] up to
+// rowStart[r + 1] (a vector of std::size_t). A first
 // pass deals the items to their RowBuckets; a second sorts each bucket,
 // copied to a buffer that is small for all but a crowded bucket, into its
 // rows. Cost: O(count + rowCount) time, two sequential passes over the
 // items; memory, `grouped`, the offsets and the largest bucket.
-template <typename Item, typename RowOf>
-void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf,
-                HugeVector<Item>& grouped, HugeVector<std::size_t>& rowStart)
+template <typename Item, typename RowOf, typename Items, typename Offsets>
+void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf, Items& grouped,
+                Offsets& rowStart)
 {
     const RowBuckets buckets(rowCount);
     std::vector<std::size_t> bucketStart(buckets.count + 1, 0);

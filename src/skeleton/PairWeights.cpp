@@ -45,17 +45,22 @@ float PairWeights::at(int i, int j) const
     return weight;
 }
 
+// Whether i and j are neighbours is looked up in the shorter of their rows:
+// a hub's row is long, and the removals pair many nodes with hubs, most of
+// them not neighbours. The weight is the same in both rows either way.
 void PairWeights::add(int i, int j, float amount)
 {
-    const std::ptrdiff_t place = placeOf(i, j);
+    const bool fromI = rowLength(i) <= rowLength(j);
+    const int near = fromI ? i : j, far = fromI ? j : i;
+    const std::ptrdiff_t place = placeOf(near, far);
     if (place < 0) {
         state->offEdges.push_back({std::min(i, j), std::max(i, j), amount});
         return;
     }
-    float& weight = state->onEdges[startOf(i) + place];
+    float& weight = state->onEdges[startOf(near) + place];
     weight = amount + weight;
-    if (i != j)
-        state->onEdges[startOf(j) + placeOf(j, i)] = weight;
+    if (near != far)
+        state->onEdges[startOf(far) + placeOf(far, near)] = weight;
 }
 
 PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const

@@ -16,7 +16,8 @@
 // they come and summed there, pair by pair in that order: the sums are
 // those of a running total, without a random access per addition. Memory:
 // 4 bytes per adjacency entry (the rows' offsets are the adjacency's own)
-// and 12 per logged addition; an addition costs O(log degree). Copies
+// and 12 per logged addition; an addition costs O(log of the smaller
+// degree) for a non-neighbour pair, O(log degree) for an edge. Copies
 // share the weights.
 class PairWeights {
 public:
@@ -81,6 +82,7 @@ private:
     Created createdPairs(int nodeCount) const;
     // Where row i's weights begin in onEdges.
     std::size_t startOf(int i) const { return state->neighbors.starts()[i]; }
+    std::size_t rowLength(int i) const { return state->neighbors.starts()[i + 1] - startOf(i); }
     // The place of j in i's row, or -1 when they are not neighbours.
     std::ptrdiff_t placeOf(int i, int j) const;
     std::shared_ptr<State> state;

@@ -15,9 +15,8 @@ void NetworkBuilder::startEdgeBlock()
 
 // Deals each edge's two ends to the buckets of their nodes as (node, other
 // end) pairs, freeing each block of edges once it is dealt, then sorts each
-// bucket by node in place: the pairs of a bucket take twice the room its
-// ends do, and the buckets before it are done, so the ends it writes land
-// on pairs already read.
+// bucket's pairs by node into the rows: the rows get exactly their room,
+// and the pairs go with the function.
 HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
 {
     const RowBuckets buckets(static_cast<std::size_t>(nodeCount));
@@ -30,40 +29,32 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
     for (std::size_t b = 0; b < buckets.count; ++b)
         bucketStart[b + 1] += bucketStart[b];
     const std::size_t total = bucketStart[buckets.count];
-    HugeVector<int> ends(2 * total);
+    HugeVector<Edge> dealt(total);
     {
         std::vector<std::size_t> cursor(bucketStart.begin(), bucketStart.end() - 1);
-        const auto deal = [&](int node, int other) {
-            const std::size_t at = 2 * cursor[buckets.of(static_cast<std::size_t>(node))]++;
-            ends[at] = node;
-            ends[at + 1] = other;
-        };
         for (HugeVector<Edge>& block : edges) {
             for (const Edge& e : block) {
-                deal(e.u, e.v);
-                deal(e.v, e.u);
+                dealt[cursor[buckets.of(static_cast<std::size_t>(e.u))]++] = e;
+                dealt[cursor[buckets.of(static_cast<std::size_t>(e.v))]++] = Edge{e.v, e.u};
             }
             HugeVector<Edge>().swap(block);
         }
         std::vector<HugeVector<Edge>>().swap(edges);
     }
     start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
-    std::vector<int> bucket;
+    HugeVector<int> ends(total);
     for (std::size_t b = 0; b < buckets.count; ++b) {
         const std::size_t first = buckets.firstRow(b), end = buckets.endRow(b);
         if (first == end)
             continue;
         const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
-        bucket.assign(ends.begin() + static_cast<std::ptrdiff_t>(2 * from),
-                      ends.begin() + static_cast<std::ptrdiff_t>(2 * to));
-        for (std::size_t k = 0; k < bucket.size(); k += 2)
-            ++start[static_cast<std::size_t>(bucket[k]) + 1];
+        for (std::size_t k = from; k < to; ++k)
+            ++start[static_cast<std::size_t>(dealt[k].u) + 1];
         offsetsFromCounts(start, first, end, from);
-        for (std::size_t k = 0; k < bucket.size(); k += 2)
-            ends[start[static_cast<std::size_t>(bucket[k])]++] = bucket[k + 1];
+        for (std::size_t k = from; k < to; ++k)
+            ends[start[static_cast<std::size_t>(dealt[k].u)]++] = dealt[k].v;
         startsFromCursors(start, first, end, from);
     }
-    ends.resize(total);
     return ends;
 }
 

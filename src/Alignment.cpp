@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "GroupByRow.h"
 #include "GreedyAligner.h"
+#include "GroupByRow.h"
 #include "InputFile.h"
 #include "LineBlocks.h"
 #include "ResultFileError.h"

@@ -15,8 +15,8 @@ void NetworkBuilder::startEdgeBlock()
 
 // Deals each edge's two ends to the buckets of their nodes as (node, other
 // end) pairs, freeing each block of edges once it is dealt, then sorts each
-// bucket's pairs by node into the rows: the rows get exactly their room,
-// and the pairs go with the function.
+// bucket's pairs by node into the rows, which get exactly their room. The
+// pairs, 16 bytes per edge, are let go on return.
 HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
 {
     const RowBuckets buckets(static_cast<std::size_t>(nodeCount));

@@ -6,7 +6,7 @@
 
 #include "HugeVector.h"
 
-// Buckets of 2^shift consecutive rows, at most `limit` + 1 of them, for
+// Buckets of 2^shift consecutive rows, at most `limit` of them, for
 // the two-pass groupings below: with a few thousand buckets, a pass that
 // deals items to their buckets keeps one write stream per bucket, which the
 // cache holds, where a counting sort straight into the rows writes every
@@ -33,8 +33,7 @@ struct RowBuckets {
 // Turns the counts of rows first to end - 1, held in rowStart[r + 1], into
 // their offsets, row `first` starting at `from`.
 template <typename Offsets>
-void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end,
-                              std::size_t from)
+void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
 {
     rowStart[first] = from;
     for (std::size_t r = first; r < end; ++r)
@@ -44,8 +43,7 @@ void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end,
 // After rows first to end - 1 were filled with rowStart[r] as row r's
 // cursor, which leaves it at the row's end, puts back their starts.
 template <typename Offsets>
-void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end,
-                              std::size_t from)
+void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
 {
     for (std::size_t r = end; r > first; --r)
         rowStart[r] = rowStart[r - 1];
@@ -55,11 +53,11 @@ void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end,
 // Groups `count` items by their row, rowOf(item) in [0, rowCount), keeping
 // the items of a row in their given order (a stable counting sort), into
 // `grouped` (a vector of items), with row r from rowStart[r] up to
-// rowStart[r + 1] (a vector of std::size_t). A first
-// pass deals the items to their RowBuckets; a second sorts each bucket,
-// copied to a buffer that is small for all but a crowded bucket, into its
-// rows. Cost: O(count + rowCount) time, two sequential passes over the
-// items; memory, `grouped`, the offsets and the largest bucket.
+// rowStart[r + 1] (a vector of std::size_t). A first pass deals the items
+// to their RowBuckets; a second sorts each bucket, copied to a buffer that
+// is small for all but a crowded bucket, into its rows. Cost: O(count +
+// rowCount) time, two sequential passes over the items; memory, `grouped`,
+// the offsets and the largest bucket.
 template <typename Item, typename RowOf, typename Items, typename Offsets>
 void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf, Items& grouped,
                 Offsets& rowStart)

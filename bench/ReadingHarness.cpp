@@ -1,15 +1,18 @@
 // Times reading two edge-list files and building their skeletons, the stages
 // before the alignment, through the core library the shipped executable is
-// built from. Only the benchmark builds it.
+// built from, then one walk over both networks' pair weights row by row in
+// column order, as the importances take them. Only the benchmark builds it.
 //
 //   tessarel_reading_harness FIRST SECOND [DEGREE_LIMIT]
 //
-// Prints one line: "read SECONDS skeleton SECONDS nodes N1 N2 edges M1 M2".
+// Prints one line: "read SECONDS skeleton SECONDS nodes N1 N2 edges M1 M2
+// walk SECONDS".
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "Network.h"
 
@@ -18,6 +21,20 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each row's weights summed in the walk's order; the sums are printed so
+// that the walk cannot be left out.
+double sumOfRowSums(const Network& network)
+{
+    std::vector<float> sums(static_cast<std::size_t>(network.nodeCount), 0.0f);
+    network.edgeWeight.forEachByColumn(network.nodeCount, [&](int i, const PairWeights::Entry& entry) {
+        sums[static_cast<std::size_t>(i)] += entry.weight;
+    });
+    double total = 0;
+    for (const float sum : sums)
+        total += sum;
+    return total;
 }
 
 }  // namespace
@@ -40,8 +57,12 @@ int main(int argc, char** argv)
     first.makeSkeleton(degreeLimit);
     second.makeSkeleton(degreeLimit);
     const double skeleton = secondsSince(skeletonStart);
+    const auto walkStart = std::chrono::steady_clock::now();
+    const double total = sumOfRowSums(first) + sumOfRowSums(second);
+    const double walk = secondsSince(walkStart);
     std::cout.rdbuf(console);
     std::cout << "read " << reading << " skeleton " << skeleton << " nodes " << first.nodeCount << ' '
-              << second.nodeCount << " edges " << first.edgeCount << ' ' << second.edgeCount << std::endl;
+              << second.nodeCount << " edges " << first.edgeCount << ' ' << second.edgeCount << " walk " << walk
+              << " weights " << total << std::endl;
     return 0;
 }

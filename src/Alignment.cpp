@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "BucketOffsets.h"
 #include "GreedyAligner.h"
+#include "GroupByRow.h"
 #include "InputFile.h"
 #include "LineBlocks.h"
 #include "ResultFileError.h"
@@ -125,38 +125,33 @@ void Alignment::readblast(std::string path)
     forEachLine(in, {}, onLine, [&] { batch.flush(listed, maximum); });
     if (!(maximum > 0))
         return;
-    setSimilarityRows(listed, maximum);
+    setSimilarityRows(std::move(listed), maximum);
 }
 
-// O(n1 + p log p) for p listed lines: a stable counting sort by row, then a
+// O(n1 + p log p) for p listed lines: a stable grouping by row, then a
 // stable sort by column within each row, so that the last line of a pair is
 // the last of its run.
-void Alignment::setSimilarityRows(const std::vector<ListedScore>& listed, float maximum)
+void Alignment::setSimilarityRows(std::vector<ListedScore> listed, float maximum)
 {
-    std::vector<std::size_t> start(static_cast<std::size_t>(g1.nodeCount) + 1, 0);
-    for (const ListedScore& entry : listed)
-        ++start[static_cast<std::size_t>(entry.row)];
-    endsFromCounts(start);
-    std::vector<SparseSimilarity::Entry> byRow(listed.size());
-    for (auto entry = listed.rbegin(); entry != listed.rend(); ++entry)
-        byRow[--start[static_cast<std::size_t>(entry->row)]] = {entry->column, entry->score};
-    const auto byColumn = [](const SparseSimilarity::Entry& a, const SparseSimilarity::Entry& b) {
-        return a.column < b.column;
-    };
-    // Each row is compacted in place: the kept entries of a row never run
-    // ahead of its unread ones, and rows before it are done. The offsets
-    // become those of the kept entries as the rows are done.
+    std::vector<ListedScore> grouped;
+    std::vector<std::size_t> start;
+    groupByRow(listed.data(), listed.size(), static_cast<std::size_t>(g1.nodeCount),
+               [](const ListedScore& entry) { return entry.row; }, grouped, start);
+    std::vector<ListedScore>().swap(listed);
+    const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
+    std::vector<SparseSimilarity::Entry> byRow(grouped.size());
+    // The offsets become those of the kept entries as the rows are done.
     std::size_t kept = 0;
     std::size_t unread = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
         const std::size_t rowEnd = start[i + 1];
-        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(unread);
-        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(rowEnd);
+        const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(unread);
+        const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd);
         stableSortRow(first, last, byColumn);
         for (auto at = first; at != last; ++at) {
             if (at + 1 != last && (at + 1)->column == at->column)
                 continue;
-            const float normalised = at->value / maximum;
+            const float normalised = at->score / maximum;
             // A zero cell is what every unlisted pair holds already.
             if (normalised != 0)
                 byRow[kept++] = {at->column, normalised};

@@ -59,7 +59,7 @@ private:
     };
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
-    void setSimilarityRows(const std::vector<ListedScore>& listed, float maximum);
+    void setSimilarityRows(std::vector<ListedScore> listed, float maximum);
     // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
     // With `inducedEntries`, also counts the g2 neighbour entries whose two

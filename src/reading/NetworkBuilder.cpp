@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "BucketOffsets.h"
+#include "GroupByRow.h"
 #include "Network.h"
 
 void NetworkBuilder::startEdgeBlock()
@@ -13,25 +13,56 @@ void NetworkBuilder::startEdgeBlock()
         edges.back().reserve(edgeBlockSize);
 }
 
+// Deals each edge's two ends to the buckets of their nodes as (node, other
+// end) pairs, freeing each block of edges once it is dealt, then sorts each
+// bucket's pairs by node into the rows, which get exactly their room. The
+// pairs, 16 bytes per edge, are let go on return.
+HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
+{
+    const RowBuckets buckets(static_cast<std::size_t>(nodeCount));
+    std::vector<std::size_t> bucketStart(buckets.count + 1, 0);
+    for (const HugeVector<Edge>& block : edges)
+        for (const Edge& e : block) {
+            ++bucketStart[buckets.of(static_cast<std::size_t>(e.u)) + 1];
+            ++bucketStart[buckets.of(static_cast<std::size_t>(e.v)) + 1];
+        }
+    for (std::size_t b = 0; b < buckets.count; ++b)
+        bucketStart[b + 1] += bucketStart[b];
+    const std::size_t total = bucketStart[buckets.count];
+    HugeVector<Edge> dealt(total);
+    {
+        std::vector<std::size_t> cursor(bucketStart.begin(), bucketStart.end() - 1);
+        for (HugeVector<Edge>& block : edges) {
+            for (const Edge& e : block) {
+                dealt[cursor[buckets.of(static_cast<std::size_t>(e.u))]++] = e;
+                dealt[cursor[buckets.of(static_cast<std::size_t>(e.v))]++] = Edge{e.v, e.u};
+            }
+            HugeVector<Edge>().swap(block);
+        }
+        std::vector<HugeVector<Edge>>().swap(edges);
+    }
+    start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
+    HugeVector<int> ends(total);
+    for (std::size_t b = 0; b < buckets.count; ++b) {
+        const std::size_t first = buckets.firstRow(b), end = buckets.endRow(b);
+        if (first == end)
+            continue;
+        const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
+        for (std::size_t k = from; k < to; ++k)
+            ++start[static_cast<std::size_t>(dealt[k].u) + 1];
+        offsetsFromCounts(start, first, end, from);
+        for (std::size_t k = from; k < to; ++k)
+            ends[start[static_cast<std::size_t>(dealt[k].u)]++] = dealt[k].v;
+        startsFromCursors(start, first, end, from);
+    }
+    return ends;
+}
+
 void NetworkBuilder::build(Network& network)
 {
     const int nodeCount = names.size();
-    // Every edge end once, grouped by node: a counting sort by node, then a
-    // sort within each group.
-    HugeVector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
-    for (const HugeVector<Edge>& block : edges)
-        for (const Edge& e : block) {
-            ++start[static_cast<std::size_t>(e.u)];
-            ++start[static_cast<std::size_t>(e.v)];
-        }
-    endsFromCounts(start);
-    HugeVector<int> ends(start[nodeCount]);
-    for (const HugeVector<Edge>& block : edges)
-        for (const Edge& e : block) {
-            ends[--start[e.u]] = e.v;
-            ends[--start[e.v]] = e.u;
-        }
-    std::vector<HugeVector<Edge>>().swap(edges);
+    HugeVector<std::size_t> start;
+    HugeVector<int> ends = takeEndsByNode(nodeCount, start);
 
     names.shrinkToFit();
     network.names = std::move(names);

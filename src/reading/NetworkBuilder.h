@@ -11,8 +11,9 @@ class Network;
 // What every network reader hands over: the node names in index order and
 // the edges between indices, as the file gives them (repeats, both orders
 // and self-loops allowed). `build` turns them into the network's names,
-// ascending duplicate-free rows, degrees and counts. Cost: O(n + m) memory
-// and O(n + m log d) time for m edges and largest degree d.
+// ascending duplicate-free rows, degrees and counts. Cost: O(n + m log d)
+// time for m edges and largest degree d; memory, beside the names, 24
+// bytes per edge and 8 per node at the peak of `build`.
 class NetworkBuilder {
 public:
     // The index of `name`; a name not seen before gets the next index.
@@ -45,6 +46,9 @@ private:
     // its edges.
     static constexpr std::size_t edgeBlockSize = std::size_t(1) << 18;
     void startEdgeBlock();
+    // Every edge end once, grouped by node (in no order within a node),
+    // with node i's from start[i] up to start[i + 1]; the edges are spent.
+    HugeVector<int> takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start);
 
     NodeNames names;
     std::vector<HugeVector<Edge>> edges;

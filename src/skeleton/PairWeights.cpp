@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BucketOffsets.h"
+#include "GroupByRow.h"
 #include "RowSort.h"
 
 void PairWeights::allocate(const AdjacencyRows& neighbors)
@@ -15,7 +15,7 @@ void PairWeights::allocate(const AdjacencyRows& neighbors)
 void PairWeights::clear()
 {
     std::fill(state->onEdges.begin(), state->onEdges.end(), 0.0f);
-    std::vector<Addition>().swap(state->offEdges);
+    HugeVector<Addition>().swap(state->offEdges);
 }
 
 void PairWeights::setEveryEdge(float weight)
@@ -45,17 +45,22 @@ float PairWeights::at(int i, int j) const
     return weight;
 }
 
+// Whether i and j are neighbours is looked up in the shorter of their rows:
+// a hub's row is long, and the removals pair many nodes with hubs, most of
+// them not neighbours. The weight is the same in both rows either way.
 void PairWeights::add(int i, int j, float amount)
 {
-    const std::ptrdiff_t place = placeOf(i, j);
+    const bool fromI = rowLength(i) <= rowLength(j);
+    const int near = fromI ? i : j, far = fromI ? j : i;
+    const std::ptrdiff_t place = placeOf(near, far);
     if (place < 0) {
         state->offEdges.push_back({std::min(i, j), std::max(i, j), amount});
         return;
     }
-    float& weight = state->onEdges[startOf(i) + place];
+    float& weight = state->onEdges[startOf(near) + place];
     weight = amount + weight;
-    if (i != j)
-        state->onEdges[startOf(j) + placeOf(j, i)] = weight;
+    if (near != far)
+        state->onEdges[startOf(far) + placeOf(far, near)] = weight;
 }
 
 PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
@@ -76,56 +81,40 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     return rows;
 }
 
-PairWeights::Rows PairWeights::createdRows(int nodeCount) const
+PairWeights::Created PairWeights::createdPairs(int nodeCount) const
 {
-    // Each created pair in both of its rows. Taken in order of low end, then
-    // high end, row r gets its lower columns in ascending order before the
-    // higher ones: every row comes out sorted.
-    const std::vector<Addition> created = createdPairs(nodeCount);
-    Rows rows;
-    rows.start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
-    for (const Addition& pair : created) {
-        ++rows.start[static_cast<std::size_t>(pair.low)];
-        if (pair.low != pair.high)
-            ++rows.start[static_cast<std::size_t>(pair.high)];
-    }
-    endsFromCounts(rows.start);
-    rows.entries.resize(rows.start[nodeCount]);
-    for (auto pair = created.rbegin(); pair != created.rend(); ++pair) {
-        if (pair->low != pair->high)
-            rows.entries[--rows.start[static_cast<std::size_t>(pair->high)]] = {pair->low, pair->amount};
-        rows.entries[--rows.start[static_cast<std::size_t>(pair->low)]] = {pair->high, pair->amount};
-    }
-    return rows;
-}
-
-std::vector<PairWeights::Addition> PairWeights::createdPairs(int nodeCount) const
-{
-    // A stable counting sort by low end keeps each pair's additions in the
-    // order they were made.
-    const std::vector<Addition>& log = state->offEdges;
-    std::vector<std::size_t> start(static_cast<std::size_t>(nodeCount) + 1, 0);
-    for (const Addition& addition : log)
-        ++start[static_cast<std::size_t>(addition.low)];
-    endsFromCounts(start);
-    std::vector<Addition> byLow(log.size());
-    for (auto at = log.rbegin(); at != log.rend(); ++at)
-        byLow[--start[static_cast<std::size_t>(at->low)]] = *at;
+    // A stable grouping by low end keeps each pair's additions in the order
+    // they were made.
+    const HugeVector<Addition>& log = state->offEdges;
+    const std::size_t rows = static_cast<std::size_t>(nodeCount);
+    Created created;
+    groupByRow(log.data(), log.size(), rows, [](const Addition& a) { return a.low; }, created.byLow,
+               created.lowStart);
     // Within a row, a stable sort by high end, then each pair's additions
-    // summed in their order from 0, as a running total would have them.
+    // summed in their order from 0, as a running total would have them. The
+    // sums are packed down in place: a row's kept pairs never run ahead of
+    // its unread additions.
     const auto byHigh = [](const Addition& a, const Addition& b) { return a.high < b.high; };
+    HugeVector<Addition>& pairs = created.byLow;
     std::size_t kept = 0;
-    for (int i = 0; i < nodeCount; ++i) {
-        const auto first = byLow.begin() + static_cast<std::ptrdiff_t>(start[i]);
-        const auto last = byLow.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+    std::size_t unread = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(unread);
+        const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(created.lowStart[i + 1]);
         stableSortRow(first, last, byHigh);
         for (auto at = first; at != last;) {
             Addition pair{at->low, at->high, 0.0f};
             for (; at != last && at->high == pair.high; ++at)
                 pair.amount = at->amount + pair.amount;
-            byLow[kept++] = pair;
+            pairs[kept++] = pair;
         }
+        unread = created.lowStart[i + 1];
+        created.lowStart[i + 1] = kept;
     }
-    byLow.resize(kept);
-    return byLow;
+    pairs.resize(kept);
+    // Taken in order of low end, each high end's row gets its pairs by
+    // ascending low end.
+    groupByRow(pairs.data(), pairs.size(), rows, [](const Addition& a) { return a.high; }, created.byHigh,
+               created.highStart);
+    return created;
 }

@@ -16,7 +16,8 @@
 // they come and summed there, pair by pair in that order: the sums are
 // those of a running total, without a random access per addition. Memory:
 // 4 bytes per adjacency entry (the rows' offsets are the adjacency's own)
-// and 12 per logged addition; an addition costs O(log degree). Copies
+// and 12 per logged addition; an addition costs O(log of the smaller
+// degree) for a non-neighbour pair, O(log degree) for an edge. Copies
 // share the weights.
 class PairWeights {
 public:
@@ -50,7 +51,8 @@ public:
     Rows rowsByColumn(int nodeCount) const;
     // Calls visit(i, entry) for the same weights in the same order, row by
     // row from row 0, without copying the rows: the same time, and memory
-    // for the created pairs only.
+    // for the created pairs only: 20 bytes per created pair, 16 per node,
+    // and 12 per logged addition while they are summed.
     template <typename Visit>
     void forEachByColumn(int nodeCount, Visit visit) const;
 
@@ -64,15 +66,23 @@ private:
     struct State {
         AdjacencyRows neighbors;
         HugeVector<float> onEdges;
-        std::vector<Addition> offEdges;
+        HugeVector<Addition> offEdges;
+    };
+    // The created pairs with their sums, in two views. Row r of `byLow` holds
+    // the pairs whose low end is r, by ascending high end; row r of `byHigh`
+    // those whose high end is r, by ascending low end.
+    struct Created {
+        HugeVector<std::size_t> lowStart;
+        HugeVector<Addition> byLow;
+        HugeVector<std::size_t> highStart;
+        HugeVector<Addition> byHigh;
     };
 
-    // The created pairs with their sums, ordered by low end, then high end.
-    std::vector<Addition> createdPairs(int nodeCount) const;
-    // Each node's created pairs as weights by column, rows sorted.
-    Rows createdRows(int nodeCount) const;
+    // The created pairs with their sums, both views.
+    Created createdPairs(int nodeCount) const;
     // Where row i's weights begin in onEdges.
     std::size_t startOf(int i) const { return state->neighbors.starts()[i]; }
+    std::size_t rowLength(int i) const { return state->neighbors.starts()[i + 1] - startOf(i); }
     // The place of j in i's row, or -1 when they are not neighbours.
     std::ptrdiff_t placeOf(int i, int j) const;
     std::shared_ptr<State> state;
@@ -83,18 +93,31 @@ void PairWeights::forEachByColumn(int nodeCount, Visit visit) const
 {
     if (!state)
         return;
-    const Rows created = createdRows(nodeCount);
+    const Created created = createdPairs(nodeCount);
     const float* const edgeWeights = state->onEdges.data();
-    // Each row's edges, in column order already, merged with its created pairs.
+    // Each row's edges, in column order already, merged with its created
+    // pairs: those with a lower end in the row, then those from it upward.
     for (int i = 0; i < nodeCount; ++i) {
         const AdjacencyRows::Row row = state->neighbors[i];
         const float* const rowWeights = edgeWeights + startOf(i);
         std::size_t a = 0;
-        for (std::size_t b = created.start[i]; b < created.start[i + 1]; ++b) {
-            const Entry& pair = created.entries[b];
-            for (; a < row.size() && row[a] < pair.column; ++a)
+        const auto mergeUpTo = [&](int column) {
+            for (; a < row.size() && row[a] < column; ++a)
                 visit(i, Entry{row[a], rowWeights[a]});
-            visit(i, pair);
+        };
+        const std::size_t r = static_cast<std::size_t>(i);
+        for (std::size_t b = created.highStart[r]; b < created.highStart[r + 1]; ++b) {
+            const Addition& pair = created.byHigh[b];
+            // A pair of i with itself is in both views; it is visited from byLow.
+            if (pair.low == i)
+                continue;
+            mergeUpTo(pair.low);
+            visit(i, Entry{pair.low, pair.amount});
+        }
+        for (std::size_t b = created.lowStart[r]; b < created.lowStart[r + 1]; ++b) {
+            const Addition& pair = created.byLow[b];
+            mergeUpTo(pair.high);
+            visit(i, Entry{pair.high, pair.amount});
         }
         for (; a < row.size(); ++a)
             visit(i, Entry{row[a], rowWeights[a]});

@@ -86,7 +86,7 @@ void Skeleton::passAtDegreeOne()
 {
     const IndexSet& ones = atDegree[1];
     for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1)) {
-        fetchAhead(ones, next);
+        fetchAhead(ones, next, false);
         removeAsLeaf(next);
     }
 }
@@ -95,7 +95,7 @@ void Skeleton::passAtLevel(int level)
 {
     const IndexSet& nodes = atDegree[level];
     for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1)) {
-        fetchAhead(nodes, next);
+        fetchAhead(nodes, next, true);
         removeAtLevel(next, level);
     }
 }
@@ -103,13 +103,18 @@ void Skeleton::passAtLevel(int level)
 // The members after `next` are only likely to come next, since a removal
 // changes the set; they are used for fetching only. The node three ahead
 // gets its row offsets fetched, the one two ahead its row, the next one the
-// state of its neighbours, each what the stage before brought in.
-void Skeleton::fetchAhead(const IndexSet& nodes, int next) const
+// state of its neighbours and, when the removal searches their rows, their
+// row offsets: each what the stage before brought in.
+void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows) const
 {
     const int first = nodes.nextFrom(next + 1);
     if (first < 0)
         return;
-    prefetchStates(network.neighbors[first]);
+    const AdjacencyRows::Row row = network.neighbors[first];
+    prefetchStates(row);
+    if (neighbourRows)
+        for (const int n : row)
+            network.neighbors.prefetch(static_cast<std::size_t>(n));
     const int second = nodes.nextFrom(first + 1);
     if (second < 0)
         return;
@@ -152,10 +157,9 @@ void Skeleton::removeAtLevel(int i, int level)
         if (state[n].removed != 0)
             continue;
         live.push_back(n);
-        // Its row is searched for the pairs below.
-        network.neighbors.prefetch(static_cast<std::size_t>(n));
         x = x + network.edgeWeight.atNeighbour(i, k);
     }
+    // Their rows are searched for the pairs below.
     for (const int n : live)
         network.neighbors.prefetchRow(static_cast<std::size_t>(n));
     atDegree[level].erase(i);

@@ -40,7 +40,7 @@ private:
     // Starts fetching the state of every node in the row: a removal reads
     // them all, and their misses overlap this way.
     void prefetchStates(AdjacencyRows::Row row) const;
-    void fetchAhead(const IndexSet& nodes, int next) const;
+    void fetchAhead(const IndexSet& nodes, int next, bool neighbourRows) const;
     void removeAsLeaf(int i);
     void removeAtLevel(int i, int level);
     void lowerRemainingDegree(int i);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "HugeVector.h"
+
+// Buckets of 2^shift consecutive rows, at most `limit` of them, for
+// the two-pass groupings below: with a few thousand buckets, a pass that
+// deals items to their buckets keeps one write stream per bucket, which the
+// cache holds, where a counting sort straight into the rows writes every
+// item to a random place of a large array (a cache miss and, beyond the
+// huge pages, a TLB miss each).
+struct RowBuckets {
+    static constexpr std::size_t limit = 2048;
+
+    explicit RowBuckets(std::size_t rowCount) : rowCount(rowCount)
+    {
+        while ((rowCount >> shift) >= limit)
+            ++shift;
+        count = (rowCount >> shift) + 1;
+    }
+    std::size_t of(std::size_t row) const { return row >> shift; }
+    std::size_t firstRow(std::size_t bucket) const { return std::min(rowCount, bucket << shift); }
+    std::size_t endRow(std::size_t bucket) const { return std::min(rowCount, (bucket + 1) << shift); }
+
+    std::size_t rowCount;
+    unsigned shift = 0;
+    std::size_t count;
+};
+
+// Turns the counts of rows first to end - 1, held in rowStart[r + 1], into
+// their offsets, row `first` starting at `from`.
+template <typename Offsets>
+void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
+{
+    rowStart[first] = from;
+    for (std::size_t r = first; r < end; ++r)
+        rowStart[r + 1] += rowStart[r];
+}
+
+// After rows first to end - 1 were filled with rowStart[r] as row r's
+// cursor, which leaves it at the row's end, puts back their starts.
+template <typename Offsets>
+void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
+{
+    for (std::size_t r = end; r > first; --r)
+        rowStart[r] = rowStart[r - 1];
+    rowStart[first] = from;
+}
+
+// Groups `count` items by their row, rowOf(item) in [0, rowCount), keeping
+// the items of a row in their given order (a stable counting sort), into
+// `grouped` (a vector of items), with row r from rowStart[r] up to
+// rowStart[r + 1] (a vector of std::size_t). A first pass deals the items
+// to their RowBuckets; a second sorts each bucket, copied to a buffer that
+// is small for all but a crowded bucket, into its rows. Cost: O(count +
+// rowCount) time, two sequential passes over the items; memory, `grouped`,
+// the offsets and the largest bucket.
+template <typename Item, typename RowOf, typename Items, typename Offsets>
+void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf, Items& grouped,
+                Offsets& rowStart)
+{
+    const RowBuckets buckets(rowCount);
+    std::vector<std::size_t> bucketStart(buckets.count + 1, 0);
+    for (std::size_t k = 0; k < count; ++k)
+        ++bucketStart[buckets.of(static_cast<std::size_t>(rowOf(items[k]))) + 1];
+    for (std::size_t b = 0; b < buckets.count; ++b)
+        bucketStart[b + 1] += bucketStart[b];
+    grouped.resize(count);
+    {
+        std::vector<std::size_t> cursor(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::size_t k = 0; k < count; ++k)
+            grouped[cursor[buckets.of(static_cast<std::size_t>(rowOf(items[k])))]++] = items[k];
+    }
+    rowStart.assign(rowCount + 1, 0);
+    std::vector<Item> bucket;
+    for (std::size_t b = 0; b < buckets.count; ++b) {
+        const std::size_t first = buckets.firstRow(b), end = buckets.endRow(b);
+        if (first == end)
+            continue;
+        const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
+        bucket.assign(grouped.begin() + static_cast<std::ptrdiff_t>(from),
+                      grouped.begin() + static_cast<std::ptrdiff_t>(to));
+        for (const Item& item : bucket)
+            ++rowStart[static_cast<std::size_t>(rowOf(item)) + 1];
+        offsetsFromCounts(rowStart, first, end, from);
+        for (const Item& item : bucket)
+            grouped[rowStart[static_cast<std::size_t>(rowOf(item))]++] = item;
+        startsFromCursors(rowStart, first, end, from);
+    }
+}

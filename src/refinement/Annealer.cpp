@@ -132,10 +132,9 @@ public:
                 continue;
             const int v = state.ownerOf(target);
             const double chance = random.unit();
-            const TrackedCounts bound = v < 0 ? state.boundAfterMove(u, target) : state.boundAfterSwap(u, v);
-            if (refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance * boundMargin))
+            TrackedCounts after;
+            if (!evaluated(u, v, target, inverseTemperature, chance, after))
                 continue;
-            const TrackedCounts after = v < 0 ? state.countsAfterMove(u, target) : state.countsAfterSwap(u, v);
             const double value = problem.objective.value(after);
             if (refused(value - state.value(), inverseTemperature, chance))
                 continue;
@@ -153,6 +152,32 @@ public:
                 journalActive = true;
             }
         }
+    }
+
+    // The counts after the proposal, unless a bound already refuses it: a
+    // move's, then for a swap one with only u's side walked (a swap is
+    // mostly refused for breaking u's edges alone).
+    bool evaluated(int u, int v, int target, double inverseTemperature, double chance, TrackedCounts& after) const
+    {
+        const double boundChance = chance * boundMargin;
+        if (v < 0) {
+            if (refusedBound(state.boundAfterMove(u, target), inverseTemperature, boundChance))
+                return false;
+            after = state.countsAfterMove(u, target);
+            return true;
+        }
+        if (refusedBound(state.boundAfterSwap(u, v), inverseTemperature, boundChance))
+            return false;
+        std::int64_t walked;
+        if (refusedBound(state.halfBoundAfterSwap(u, v, walked), inverseTemperature, boundChance))
+            return false;
+        after = state.countsAfterSwap(u, v, walked);
+        return true;
+    }
+
+    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const
+    {
+        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance);
     }
 
     // The Metropolis rule: a loss is accepted when the chance falls below

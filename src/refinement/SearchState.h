@@ -47,6 +47,10 @@ public:
     // entries and similarity are exact. O(1).
     TrackedCounts boundAfterMove(int u, int target) const;
     TrackedCounts boundAfterSwap(int u, int v) const;
+    // A tighter bound on a swap: u's side walked, v's side bounded. `walked`
+    // receives u's walk, which countsAfterSwap then reuses. O(degree of u).
+    TrackedCounts halfBoundAfterSwap(int u, int v, std::int64_t& walked) const;
+    TrackedCounts countsAfterSwap(int u, int v, std::int64_t walked) const;
 
     void applyMove(int u, int target, const TrackedCounts& after);
     void applySwap(int u, int v, const TrackedCounts& after);
@@ -157,13 +161,18 @@ inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
 
 inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
 {
+    return countsAfterSwap(u, v, conservedAround(u, partner[v], v));
+}
+
+inline TrackedCounts SearchState::countsAfterSwap(int u, int v, std::int64_t walked) const
+{
     const int a = partner[u];
     const int b = partner[v];
     TrackedCounts after = tracked;
     // The edge between u and v, if any, stays as it was (both ends move
     // together), so it leaves both walks and both current counts.
-    after.conservedEntries += conservedAround(u, b, v) + conservedAround(v, a, u) - conservedHere(u) -
-                              conservedHere(v) + 4 * sharedConserved(u, v);
+    after.conservedEntries +=
+        walked + conservedAround(v, a, u) - conservedHere(u) - conservedHere(v) + 4 * sharedConserved(u, v);
     after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
     return after;
 }
@@ -189,6 +198,18 @@ inline TrackedCounts SearchState::boundAfterSwap(int u, int v) const
     // As in countsAfterSwap, with the shared edge's 4 entries at most.
     after.conservedEntries += conservedCeiling(u, b) + conservedCeiling(v, a) - conservedHere(u) -
                               conservedHere(v) + 4;
+    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
+    return after;
+}
+
+inline TrackedCounts SearchState::halfBoundAfterSwap(int u, int v, std::int64_t& walked) const
+{
+    const int a = partner[u];
+    const int b = partner[v];
+    walked = conservedAround(u, b, v);
+    TrackedCounts after = tracked;
+    after.conservedEntries += walked + conservedCeiling(v, a) - conservedHere(u) - conservedHere(v) + 4;
     after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
     after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
     return after;

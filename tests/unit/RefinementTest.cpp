@@ -105,8 +105,9 @@ std::vector<int> randomMapping(std::mt19937& random, int n1, int n2)
     return std::vector<int>(g2Nodes.begin(), g2Nodes.begin() + n1);
 }
 
-// The walk-free bound of a proposal against its exact counts: induced
-// entries and similarity equal, conserved entries never fewer.
+// The bounds of a proposal against its exact counts: induced entries and
+// similarity equal, conserved entries never fewer, and a swap's half-walked
+// bound between the walk-free one and the exact counts, which it completes.
 void expectBoundCoversExact(const SearchState& state, int u, int target)
 {
     const int v = state.ownerOf(target);
@@ -116,6 +117,15 @@ void expectBoundCoversExact(const SearchState& state, int u, int target)
     ASSERT_LE(bound.conservedEntries, bound.inducedEntries);
     ASSERT_EQ(bound.inducedEntries, exact.inducedEntries);
     ASSERT_EQ(bound.similaritySum, exact.similaritySum);
+    if (v >= 0) {
+        std::int64_t walked = 0;
+        const TrackedCounts half = state.halfBoundAfterSwap(u, v, walked);
+        ASSERT_GE(half.conservedEntries, exact.conservedEntries);
+        ASSERT_LE(half.conservedEntries, bound.conservedEntries);
+        ASSERT_EQ(half.inducedEntries, exact.inducedEntries);
+        ASSERT_EQ(half.similaritySum, exact.similaritySum);
+        ASSERT_EQ(state.countsAfterSwap(u, v, walked), exact);
+    }
 }
 
 struct RecountCase {

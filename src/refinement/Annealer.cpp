@@ -122,7 +122,7 @@ public:
     // bound (see SearchState::boundAfterMove) is already refused skips the
     // walks: the objective grows with the conserved entries, so the exact
     // move is refused too, and the decisions stay those of the exact counts.
-    // On SCerevisiae x HSapiens BioGRID a quarter of the proposals end there.
+    // On the yeast-human BioGRID pair a quarter of the proposals end there.
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;

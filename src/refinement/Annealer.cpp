@@ -36,6 +36,11 @@ constexpr double coolingFactorLog = -3;
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
+// A bound refuses a move only when the chance clears its e^(delta / T) by
+// this factor: the interpolated exp may fall by an ulp or two where the
+// exact delta is the lower one, and the bound must never refuse a move the
+// exact counts accept.
+constexpr double boundMargin = 1 - 1e-9;
 // A near draw whose node keeps its edge to the drawn neighbour is drawn
 // again up to so many times, see drawNodeNearBrokenEdge, once at least this
 // share of the g1 edges is conserved. Measured on the real pairs in the
@@ -113,6 +118,11 @@ public:
         return problem.objective.value(after) - state.value();
     }
 
+    // Each proposal draws its acceptance chance first, so that a move whose
+    // bound (see SearchState::boundAfterMove) is already refused skips the
+    // walks: the objective grows with the conserved entries, so the exact
+    // move is refused too, and the decisions stay those of the exact counts.
+    // On the yeast-human BioGRID pair a quarter of the proposals end there.
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;
@@ -121,14 +131,13 @@ public:
             if (!propose(u, target))
                 continue;
             const int v = state.ownerOf(target);
-            const TrackedCounts after = v < 0 ? state.countsAfterMove(u, target) : state.countsAfterSwap(u, v);
+            const double chance = random.unit();
+            TrackedCounts after;
+            if (!evaluated(u, v, target, inverseTemperature, chance, after))
+                continue;
             const double value = problem.objective.value(after);
-            const double delta = value - state.value();
-            if (delta < 0) {
-                const double exponent = delta * inverseTemperature;
-                if (exponent < -40 || random.unit() >= tableExp(exponent))
-                    continue;
-            }
+            if (refused(value - state.value(), inverseTemperature, chance))
+                continue;
             remember(u);
             if (v < 0) {
                 state.applyMove(u, target, after);
@@ -143,6 +152,42 @@ public:
                 journalActive = true;
             }
         }
+    }
+
+    // The counts after the proposal, unless a bound already refuses it: a
+    // move's, then for a swap one with only u's side walked (a swap is
+    // mostly refused for breaking u's edges alone).
+    bool evaluated(int u, int v, int target, double inverseTemperature, double chance, TrackedCounts& after) const
+    {
+        const double boundChance = chance * boundMargin;
+        if (v < 0) {
+            if (refusedBound(state.boundAfterMove(u, target), inverseTemperature, boundChance))
+                return false;
+            after = state.countsAfterMove(u, target);
+            return true;
+        }
+        if (refusedBound(state.boundAfterSwap(u, v), inverseTemperature, boundChance))
+            return false;
+        std::int64_t walked;
+        if (refusedBound(state.halfBoundAfterSwap(u, v, walked), inverseTemperature, boundChance))
+            return false;
+        after = state.countsAfterSwap(u, v, walked);
+        return true;
+    }
+
+    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const
+    {
+        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance);
+    }
+
+    // The Metropolis rule: a loss is accepted when the chance falls below
+    // e^(delta / T).
+    static bool refused(double delta, double inverseTemperature, double chance)
+    {
+        if (delta >= 0)
+            return false;
+        const double exponent = delta * inverseTemperature;
+        return exponent < -40 || chance >= tableExp(exponent);
     }
 
     std::vector<int> bestMapping() const

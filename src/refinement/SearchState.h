@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,17 @@ public:
     // The counts after `u` and `v` exchange partners.
     TrackedCounts countsAfterSwap(int u, int v) const;
 
+    // The same counts with the conserved entries replaced by an upper bound
+    // that needs no walk: a node at a g2 node can conserve no more edges
+    // than it has, nor than that g2 node has partners next to it. Induced
+    // entries and similarity are exact. O(1).
+    TrackedCounts boundAfterMove(int u, int target) const;
+    TrackedCounts boundAfterSwap(int u, int v) const;
+    // A tighter bound on a swap: u's side walked, v's side bounded. `walked`
+    // receives u's walk, which countsAfterSwap then reuses. O(degree of u).
+    TrackedCounts halfBoundAfterSwap(int u, int v, std::int64_t& walked) const;
+    TrackedCounts countsAfterSwap(int u, int v, std::int64_t walked) const;
+
     void applyMove(int u, int target, const TrackedCounts& after);
     void applySwap(int u, int v, const TrackedCounts& after);
     void recount();
@@ -55,6 +67,10 @@ private:
     std::int64_t inducedAround(int at, int skip) const;
     // The conserved entries at u where it is.
     std::int64_t conservedHere(int u) const;
+    // At least conservedAround(u, at, skip) for any skip: the neighbours of
+    // u whose partners may neighbour `at`, counted both ways, plus a self-loop.
+    std::int64_t conservedCeiling(int u, int at) const;
+    std::int64_t similarityChange(int u, int from, int to) const;
     // 1 when u and v are neighbours and their edge is conserved, else 0.
     std::int64_t sharedConserved(int u, int v) const;
     // Moves the conserved-neighbour counts of u's neighbours (but `skip`)
@@ -120,28 +136,81 @@ inline std::int64_t SearchState::inducedAround(int at, int skip) const
     return 2 * (partnerNeighbours[at] - skipped) + problem->g2.selfLoop[at];
 }
 
+inline std::int64_t SearchState::conservedCeiling(int u, int at) const
+{
+    const std::int64_t neighbours = std::min(problem->g1.degree(u), partnerNeighbours[at]);
+    return 2 * neighbours + (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
+}
+
+inline std::int64_t SearchState::similarityChange(int u, int from, int to) const
+{
+    if (problem->similarity.empty())
+        return 0;
+    return problem->similarity.at(u, to) - problem->similarity.at(u, from);
+}
+
 inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
 {
     const int from = partner[u];
     TrackedCounts after = tracked;
     after.conservedEntries += conservedAround(u, target, -1) - conservedHere(u);
     after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
-    if (!problem->similarity.empty())
-        after.similaritySum += problem->similarity.at(u, target) - problem->similarity.at(u, from);
+    after.similaritySum += similarityChange(u, from, target);
     return after;
 }
 
 inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
+{
+    return countsAfterSwap(u, v, conservedAround(u, partner[v], v));
+}
+
+inline TrackedCounts SearchState::countsAfterSwap(int u, int v, std::int64_t walked) const
 {
     const int a = partner[u];
     const int b = partner[v];
     TrackedCounts after = tracked;
     // The edge between u and v, if any, stays as it was (both ends move
     // together), so it leaves both walks and both current counts.
-    after.conservedEntries += conservedAround(u, b, v) + conservedAround(v, a, u) - conservedHere(u) -
-                              conservedHere(v) + 4 * sharedConserved(u, v);
-    if (!problem->similarity.empty())
-        after.similaritySum += problem->similarity.at(u, b) + problem->similarity.at(v, a) -
-                               problem->similarity.at(u, a) - problem->similarity.at(v, b);
+    after.conservedEntries +=
+        walked + conservedAround(v, a, u) - conservedHere(u) - conservedHere(v) + 4 * sharedConserved(u, v);
+    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    return after;
+}
+
+inline TrackedCounts SearchState::boundAfterMove(int u, int target) const
+{
+    const int from = partner[u];
+    TrackedCounts after = tracked;
+    after.conservedEntries += conservedCeiling(u, target) - conservedHere(u);
+    after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
+    after.similaritySum += similarityChange(u, from, target);
+    // Every conserved entry is an induced one: the cap keeps S3's
+    // denominator positive, where the objective grows with the conserved.
+    after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
+    return after;
+}
+
+inline TrackedCounts SearchState::boundAfterSwap(int u, int v) const
+{
+    const int a = partner[u];
+    const int b = partner[v];
+    TrackedCounts after = tracked;
+    // As in countsAfterSwap, with the shared edge's 4 entries at most.
+    after.conservedEntries += conservedCeiling(u, b) + conservedCeiling(v, a) - conservedHere(u) -
+                              conservedHere(v) + 4;
+    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
+    return after;
+}
+
+inline TrackedCounts SearchState::halfBoundAfterSwap(int u, int v, std::int64_t& walked) const
+{
+    const int a = partner[u];
+    const int b = partner[v];
+    walked = conservedAround(u, b, v);
+    TrackedCounts after = tracked;
+    after.conservedEntries += walked + conservedCeiling(v, a) - conservedHere(u) - conservedHere(v) + 4;
+    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
     return after;
 }

@@ -105,6 +105,29 @@ std::vector<int> randomMapping(std::mt19937& random, int n1, int n2)
     return std::vector<int>(g2Nodes.begin(), g2Nodes.begin() + n1);
 }
 
+// The bounds of a proposal against its exact counts: induced entries and
+// similarity equal, conserved entries never fewer, and a swap's half-walked
+// bound between the walk-free one and the exact counts, which it completes.
+void expectBoundCoversExact(const SearchState& state, int u, int target)
+{
+    const int v = state.ownerOf(target);
+    const TrackedCounts exact = v < 0 ? state.countsAfterMove(u, target) : state.countsAfterSwap(u, v);
+    const TrackedCounts bound = v < 0 ? state.boundAfterMove(u, target) : state.boundAfterSwap(u, v);
+    ASSERT_GE(bound.conservedEntries, exact.conservedEntries) << (v < 0 ? "move" : "swap");
+    ASSERT_LE(bound.conservedEntries, bound.inducedEntries);
+    ASSERT_EQ(bound.inducedEntries, exact.inducedEntries);
+    ASSERT_EQ(bound.similaritySum, exact.similaritySum);
+    if (v >= 0) {
+        std::int64_t walked = 0;
+        const TrackedCounts half = state.halfBoundAfterSwap(u, v, walked);
+        ASSERT_GE(half.conservedEntries, exact.conservedEntries);
+        ASSERT_LE(half.conservedEntries, bound.conservedEntries);
+        ASSERT_EQ(half.inducedEntries, exact.inducedEntries);
+        ASSERT_EQ(half.similaritySum, exact.similaritySum);
+        ASSERT_EQ(state.countsAfterSwap(u, v, walked), exact);
+    }
+}
+
 struct RecountCase {
     const char* name;
     Objective kind;
@@ -140,6 +163,7 @@ TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
                                              : state.mapping()[random() % g1.nodeCount];
             if (target == state.mapping()[u])
                 continue;
+            expectBoundCoversExact(state, u, target);
             moveOrSwap(state, u, target);
             if (move % 97 == 0 || move == 2999) {
                 const TrackedCounts plain = plainCounts(g1, g2, similarity, c.weight > 0, state.mapping());
@@ -174,6 +198,52 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
+
+// A bound on the conserved entries refuses a move only if the exact counts
+// would: that needs every objective to grow with the conserved entries
+// while the induced ones stay, up to the point where they are all conserved.
+TEST(RefinementObjectiveTest, NeverFallsAsConservedEntriesRise)
+{
+    struct Case {
+        Objective kind;
+        double weight;
+        std::int64_t smallerEdgeCount;
+        std::int64_t inducedEntries;
+    };
+    const Case cases[] = {{Objective::S3, 0, 40, 50}, {Objective::S3, 0, 40, 81}, {Objective::S3, 0.3, 7, 14},
+                          {Objective::EC, 0, 40, 50}, {Objective::EC, 0.6, 25, 31}, {Objective::ICS, 0, 40, 50},
+                          {Objective::ICS, 1.0, 10, 9},  {Objective::S3, 0, 0, 0},   {Objective::ICS, 0, 3, 0}};
+    for (const Case& c : cases) {
+        RefinementObjective objective;
+        objective.kind = c.kind;
+        objective.similarityWeight = c.weight;
+        objective.smallerEdgeCount = c.smallerEdgeCount;
+        objective.g1NodeCount = 5;
+        TrackedCounts counts;
+        counts.inducedEntries = c.inducedEntries;
+        counts.similaritySum = 3 * static_cast<std::int64_t>(RefinementObjective::similarityScale);
+        double previous = objective.value(counts);
+        for (counts.conservedEntries = 1; counts.conservedEntries <= c.inducedEntries; ++counts.conservedEntries) {
+            const double value = objective.value(counts);
+            ASSERT_GE(value, previous) << "objective " << static_cast<int>(c.kind) << " at "
+                                       << counts.conservedEntries << " conserved entries";
+            previous = value;
+        }
+    }
+}
+
+// The acceptance test compares a chance with the interpolated exp of a
+// delta; a larger delta must never get a smaller value, beyond the margin
+// the bound leaves for rounding at the table's steps.
+TEST(PortableExpTest, TableExpNeverFallsAsItsArgumentRises)
+{
+    double previous = tableExp(-41);
+    for (int i = -41 * 4096; i <= 0; ++i) {
+        const double value = tableExp(i / 4096.0);
+        ASSERT_GE(value, previous * (1 - 1e-12)) << "at " << i / 4096.0;
+        previous = std::max(previous, value);
+    }
+}
 
 // Edge text with a few hubs joined to a random half or more of the nodes.
 std::string edgesWithHubs(std::mt19937& random, int nodes, int edges, int hubs)

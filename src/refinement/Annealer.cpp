@@ -32,7 +32,11 @@ constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;
 // The first slowStartShare of an anneal's budget does only slowStartCooling
 // of its cooling, the rest the remainder at its own geometric rate, see
-// coolingDone. Measured on the real pairs in the quality bench.
+// coolingDone. Measured on the real pairs in the quality bench. On the
+// migraal yeast-human pair over fixed numbers of moves (3,300, 12,500 and
+// 25,000 per node, 12 seeds each), a slow stretch of a fifth or less of the
+// budget, plain geometric cooling and an end e^0.5 colder all came within
+// the seeds' spread of these values; a start of 3 quanta did slightly worse.
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
@@ -64,7 +68,14 @@ constexpr double samplingRateShare = 0.5;
 // basin, while another anneal from the start may find a better one: budgets
 // of more moves per g1 node than this split into anneals of about that
 // length, each from the start, the best of all kept. Measured on the real
-// pairs in the quality bench.
+// pairs in the quality bench. Anneals that continue from the best alignment
+// instead, reheated part of the way (to 1.4 or 0.8 quanta), did no better
+// than one anneal of the whole budget on the migraal pair (3,300 and 12,500
+// moves per node), and no better than these restarts on syeast0 x syeast25,
+// where restarts reach the same best alignment for every seed. Nor did two
+// to four replicas at a ladder of temperatures exchanging their alignments:
+// on networks of thousands of nodes neighbouring rungs differ in value too
+// much to exchange, and each replica gets only its share of the moves.
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
@@ -181,7 +192,9 @@ public:
     }
 
     // The Metropolis rule: a loss is accepted when the chance falls below
-    // e^(delta / T).
+    // e^(delta / T). Neutral moves always pass: drifting over them is how a
+    // cold alignment reaches its next gain (passing a tenth of them cost
+    // 0.01 of S3 on the migraal pair at 3,300 moves per node).
     static bool refused(double delta, double inverseTemperature, double chance)
     {
         if (delta >= 0)

@@ -48,12 +48,9 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
         if (first == end)
             continue;
         const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
-        for (std::size_t k = from; k < to; ++k)
-            ++start[static_cast<std::size_t>(dealt[k].u) + 1];
-        offsetsFromCounts(start, first, end, from);
-        for (std::size_t k = from; k < to; ++k)
-            ends[start[static_cast<std::size_t>(dealt[k].u)]++] = dealt[k].v;
-        startsFromCursors(start, first, end, from);
+        sortBucketIntoRows(
+            dealt.data() + from, dealt.data() + to, first, end, from, [](const Edge& e) { return e.u; }, start,
+            [&](std::size_t at, const Edge& e) { ends[at] = e.v; });
     }
     return ends;
 }

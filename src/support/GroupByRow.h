@@ -30,24 +30,26 @@ struct RowBuckets {
     std::size_t count;
 };
 
-// Turns the counts of rows first to end - 1, held in rowStart[r + 1], into
-// their offsets, row `first` starting at `from`.
-template <typename Offsets>
-void offsetsFromCounts(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
+// Sorts one bucket's items, first to last, into its rows firstRow to
+// endRow - 1, which start at position `from`, keeping the items of a row
+// in their order: place(position, item) writes each, and rowStart (zero
+// for these rows on entry) gets their starts. Two passes over the bucket.
+template <typename Item, typename RowOf, typename Offsets, typename Place>
+void sortBucketIntoRows(const Item* first, const Item* last, std::size_t firstRow, std::size_t endRow,
+                        std::size_t from, RowOf rowOf, Offsets& rowStart, Place place)
 {
-    rowStart[first] = from;
-    for (std::size_t r = first; r < end; ++r)
+    for (const Item* item = first; item != last; ++item)
+        ++rowStart[static_cast<std::size_t>(rowOf(*item)) + 1];
+    rowStart[firstRow] = from;
+    for (std::size_t r = firstRow; r < endRow; ++r)
         rowStart[r + 1] += rowStart[r];
-}
-
-// After rows first to end - 1 were filled with rowStart[r] as row r's
-// cursor, which leaves it at the row's end, puts back their starts.
-template <typename Offsets>
-void startsFromCursors(Offsets& rowStart, std::size_t first, std::size_t end, std::size_t from)
-{
-    for (std::size_t r = end; r > first; --r)
+    // Each row's start serves as its cursor, which leaves it at the row's
+    // end; the starts are shifted back afterwards.
+    for (const Item* item = first; item != last; ++item)
+        place(rowStart[static_cast<std::size_t>(rowOf(*item))]++, *item);
+    for (std::size_t r = endRow; r > firstRow; --r)
         rowStart[r] = rowStart[r - 1];
-    rowStart[first] = from;
+    rowStart[firstRow] = from;
 }
 
 // Groups `count` items by their row, rowOf(item) in [0, rowCount), keeping
@@ -83,11 +85,7 @@ void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowO
         const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
         bucket.assign(grouped.begin() + static_cast<std::ptrdiff_t>(from),
                       grouped.begin() + static_cast<std::ptrdiff_t>(to));
-        for (const Item& item : bucket)
-            ++rowStart[static_cast<std::size_t>(rowOf(item)) + 1];
-        offsetsFromCounts(rowStart, first, end, from);
-        for (const Item& item : bucket)
-            grouped[rowStart[static_cast<std::size_t>(rowOf(item))]++] = item;
-        startsFromCursors(rowStart, first, end, from);
+        sortBucketIntoRows(bucket.data(), bucket.data() + bucket.size(), first, end, from, rowOf, rowStart,
+                           [&](std::size_t at, const Item& item) { grouped[at] = item; });
     }
 }

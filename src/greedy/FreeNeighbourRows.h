@@ -71,6 +71,8 @@ public:
 
     // Starts fetching where row i lies and how long it is now.
     void prefetch(std::size_t i) const { __builtin_prefetch(&spans[i]); }
+    // Starts fetching row i's first entries; where it lies should be at hand.
+    void prefetchRow(std::size_t i) const { __builtin_prefetch(entries.data() + spans[i].start); }
 
 private:
     struct Span {

@@ -42,6 +42,23 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
       anyListed(scorer.similarity->rowCount() > 0 &&
                 scorer.similarity->row(0).begin() != scorer.similarity->row(scorer.similarity->rowCount() - 1).end())
 {
+    if (!anyListed)
+        return;
+    listedBase = scorer.similarity->row(0).begin();
+    const int listedRows = scorer.similarity->rowCount();
+    listedStart.resize(static_cast<std::size_t>(listedRows) + 1);
+    for (int i = 0; i < listedRows; ++i)
+        listedStart[static_cast<std::size_t>(i)] = static_cast<std::size_t>(scorer.similarity->row(i).begin() - listedBase);
+    listedStart[static_cast<std::size_t>(listedRows)] =
+        static_cast<std::size_t>(scorer.similarity->row(listedRows - 1).end() - listedBase);
+}
+
+SparseSimilarity::Row RaisedScores::listedRow(int row) const
+{
+    if (!anyListed)
+        return SparseSimilarity::Row(nullptr, nullptr);
+    const std::size_t i = static_cast<std::size_t>(row);
+    return SparseSimilarity::Row(listedBase + listedStart[i], listedBase + listedStart[i + 1]);
 }
 
 void RaisedScores::Row::clearTop()
@@ -123,7 +140,7 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
         visitOneSeedEntries(row, columnAligned, visit);
         return;
     }
-    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    const SparseSimilarity::Row listed = listedRow(row);
     std::size_t count = 0;
     if (seededEntries.size() < listed.size())
         seededEntries.resize(listed.size());
@@ -175,7 +192,7 @@ template <typename Visit>
 void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
-    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    const SparseSimilarity::Row listed = listedRow(row);
     auto entry = listed.begin();
     const auto visitListedBelow = [&](int bound) {
         for (; entry != listed.end() && entry->column < bound; ++entry)
@@ -234,15 +251,22 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
     bests.set(row, r.topBest());
 }
 
+void RaisedScores::prefetchListedPlace(int row) const
+{
+    if (anyListed)
+        __builtin_prefetch(&listedStart[static_cast<std::size_t>(row)]);
+}
+
 void RaisedScores::prefetch(int row) const
 {
     const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
     for (std::size_t line = 0; line < sizeof(Row); line += 64)
         __builtin_prefetch(at + line);
-    // Where a row's listed pairs lie is itself a read at random, spared
-    // when no pair is listed.
+    // Where a row's listed pairs lie is itself a read at random, fetched a
+    // few rows earlier by prefetchListedPlace, and spared when no pair is
+    // listed.
     if (anyListed)
-        __builtin_prefetch(scorer.similarity->row(row).begin());
+        __builtin_prefetch(listedRow(row).begin());
     __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
     bests.prefetch(row);
 }
@@ -254,6 +278,15 @@ void RaisedScores::prefetchSeeds(int row) const
         return;
     for (int k = 0; k < r.seedCount; ++k)
         seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+}
+
+void RaisedScores::prefetchSeedRows(int row) const
+{
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    if (r.hasTable)
+        return;
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetchRow(static_cast<std::size_t>(r.seeds[k]));
 }
 
 void RaisedScores::addSeedColumn(int seedColumn, const std::vector<int>& columns)
@@ -340,7 +373,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
     raisedSimilarity.assign(columns.size(), 0.0f);
     if (!anyListed)
         return;
-    forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
+    forEachShared(listedRow(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
         raisedTally[k] |= PairScorer::listedFlag;
         raisedSimilarity[k] = entry.value;
     });

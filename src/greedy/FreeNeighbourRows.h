@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,9 +51,11 @@ public:
     }
 
     // Calls `visit(entry)` for each free neighbour of node i, ascending, and
-    // drops the aligned ones on the way.
+    // drops the aligned ones on the way, until a visit returns false. A walk
+    // ended early moves the row's rest down whole, so its length still
+    // bounds the next walk; returns whether the walk went to the end.
     template <typename Visit>
-    void walkFree(std::size_t i, const IndexSet& aligned, Visit visit)
+    bool walkFree(std::size_t i, const IndexSet& aligned, Visit visit)
     {
         Entry* const row = entries.data() + spans[i].start;
         const std::uint32_t length = spans[i].length;
@@ -63,10 +66,15 @@ public:
             // Written whether kept or not, so the copy has no branch on it.
             row[kept] = entry;
             kept += isFree;
-            if (isFree)
-                visit(entry);
+            if (isFree && !visit(entry)) {
+                if (kept != k + 1)
+                    std::copy(row + k + 1, row + length, row + kept);
+                spans[i].length = kept + (length - k - 1);
+                return false;
+            }
         }
         spans[i].length = kept;
+        return true;
     }
 
     // Starts fetching where row i lies and how long it is now.

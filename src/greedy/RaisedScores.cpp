@@ -154,35 +154,43 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
             mergedEntries.resize(most);
         SeededEntry* out = mergedEntries.data();
         mergeSeedNeighbours(r.seeds[k], columnAligned, seededEntries.data(), seededEntries.data() + count,
-                            [&out](const SeededEntry& entry) { *out++ = entry; });
+                            [&out](const SeededEntry& entry) {
+                                *out++ = entry;
+                                return true;
+                            });
         count = static_cast<std::size_t>(out - mergedEntries.data());
         seededEntries.swap(mergedEntries);
     }
     mergeSeedNeighbours(r.seeds[r.seedCount - 1], columnAligned, seededEntries.data(), seededEntries.data() + count,
                         [&visit](const SeededEntry& entry) {
-                            visit(entry.column, entry.importance, entry.tally, entry.similarity);
+                            return visit(entry.column, entry.importance, entry.tally, entry.similarity);
                         });
 }
 
 // Merges the seed column's free neighbours, each one more boost, into the
-// entries from `first` to `last`, and passes on the result in order.
+// entries from `first` to `last`, and passes on the result in order until
+// `emit` returns false.
 template <typename Emit>
 void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
                                        const SeededEntry* last, Emit emit)
 {
-    seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
-        for (; first != last && first->column < neighbour.column; ++first)
-            emit(*first);
-        if (first != last && first->column == neighbour.column) {
-            SeededEntry raised = *first++;
-            ++raised.tally;
-            emit(raised);
-        } else {
-            emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
-        }
-    });
+    const bool toTheEnd =
+        seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
+            for (; first != last && first->column < neighbour.column; ++first)
+                if (!emit(*first))
+                    return false;
+            if (first != last && first->column == neighbour.column) {
+                SeededEntry raised = *first++;
+                ++raised.tally;
+                return emit(raised);
+            }
+            return emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
+        });
+    if (!toTheEnd)
+        return;
     for (; first != last; ++first)
-        emit(*first);
+        if (!emit(*first))
+            return;
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
@@ -194,30 +202,38 @@ void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, V
     const Row& r = rows[row];
     const SparseSimilarity::Row listed = listedRow(row);
     auto entry = listed.begin();
+    // Whether every listed pair below `bound` was visited without a stop.
     const auto visitListedBelow = [&](int bound) {
         for (; entry != listed.end() && entry->column < bound; ++entry)
-            if (!columnAligned.contains(entry->column))
-                visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
-                      PairScorer::listedFlag, entry->value);
+            if (!columnAligned.contains(entry->column) &&
+                !visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
+                       PairScorer::listedFlag, entry->value))
+                return false;
+        return true;
     };
-    if (r.seedCount == 1)
-        seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
-                                [&](FreeNeighbourRows::Entry neighbour) {
-                                    visitListedBelow(neighbour.column);
-                                    std::uint32_t tally = 1;
-                                    float pairSimilarity = 0.0f;
-                                    if (entry != listed.end() && entry->column == neighbour.column) {
-                                        tally |= PairScorer::listedFlag;
-                                        pairSimilarity = entry->value;
-                                        ++entry;
-                                    }
-                                    visit(neighbour.column, neighbour.importance, tally, pairSimilarity);
-                                });
+    if (r.seedCount == 1 && !seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
+                                                     [&](FreeNeighbourRows::Entry neighbour) {
+                                                         if (!visitListedBelow(neighbour.column))
+                                                             return false;
+                                                         std::uint32_t tally = 1;
+                                                         float pairSimilarity = 0.0f;
+                                                         if (entry != listed.end() &&
+                                                             entry->column == neighbour.column) {
+                                                             tally |= PairScorer::listedFlag;
+                                                             pairSimilarity = entry->value;
+                                                             ++entry;
+                                                         }
+                                                         return visit(neighbour.column, neighbour.importance, tally,
+                                                                      pairSimilarity);
+                                                     }))
+        return;
     visitListedBelow(std::numeric_limits<int>::max());
 }
 
 // Visits the row's entries with their scores: the free ones, and in a table
-// also those of aligned columns not shed yet.
+// also those of aligned columns not shed yet. A row without a table is
+// visited in ascending column order and ends early when a visit returns
+// false; a table's order is its own, and it visits every entry.
 template <typename Visit>
 void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
@@ -229,7 +245,7 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
     else
         forEachSeededEntry(row, columnAligned,
                            [&](int column, float columnImportance, std::uint32_t tally, float pairSimilarity) {
-                               visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
+                               return visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
                            });
 }
 
@@ -247,7 +263,10 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
     r.rescanned = true;
     r.clearTop();
     // A rescan meets each column once, into a top it cleared.
-    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offerAbsent(column, score); });
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) {
+        r.offerAbsent(column, score);
+        return true;
+    });
     bests.set(row, r.topBest());
 }
 
@@ -386,6 +405,7 @@ void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, s
     shedScratch.clear();
     forEachSeededEntry(row, columnAligned, [this](int column, float, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
+        return true;
     });
     std::uint32_t place;
     if (unusedTables.empty()) {
@@ -507,11 +527,14 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                                 const IndexSet& columnAligned)
 {
     int chosen = -1;
+    // Whether a later entry, of a higher column when the walk ascends, can
+    // still be chosen: when the lowest wins, the first accepted one ends it.
     const auto consider = [&](int column, double score) {
         if (columnAligned.contains(column) || !rule.accepts(score))
-            return;
+            return true;
         if (chosen < 0 || (highest ? column > chosen : column < chosen))
             chosen = column;
+        return highest;
     };
     const Row& r = rows[row];
     // Scores outside the top never exceed the bound, so when the rule turns

@@ -223,7 +223,8 @@ private:
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
     void dropTable(Row& r);
     // Visit each free entry of a row without a table, with its column's
-    // importance, its tally and its similarity.
+    // importance, its tally and its similarity, in ascending column order
+    // until a visit returns false.
     template <typename Visit>
     void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>

@@ -370,10 +370,15 @@ bool GreedyAligner::findSeed(Pair& seed)
 
 void GreedyAligner::alignPair(int row, int column)
 {
-    // The two removals below wait on memory far apart; both are fetched
-    // first so that the waits overlap.
+    // The removals below wait on memory far apart, in the two indexes and
+    // in five bit sets; all are fetched first so that the waits overlap.
     rows.free.prefetch(row);
     columns.free.prefetch(column);
+    aligned2.prefetch(column);
+    freeLeaves1.prefetch(row);
+    freeLeaves2.prefetch(column);
+    rows.isFree.prefetch(row);
+    columns.isFree.prefetch(column);
     mapping[row] = column;
     aligned2.insert(column);
     freeLeaves1.erase(row);

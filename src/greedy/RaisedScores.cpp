@@ -475,6 +475,9 @@ void RaisedScores::dropRow(int row)
 bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
+    // The best's place comes from the scores' line, its column from the
+    // other line: fetched now, the two waits overlap instead of following.
+    __builtin_prefetch(&r.topColumn);
     const int column = r.topColumn[r.topBestPlace()];
     return column >= 0 && columnAligned.contains(column);
 }

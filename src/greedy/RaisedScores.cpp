@@ -136,6 +136,13 @@ template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
+    // The seed columns' rows lie anywhere and are merged one after the
+    // other; fetching where all of them lie, then their first entries, lets
+    // the waits overlap instead of each merge waiting on its own.
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetchRow(static_cast<std::size_t>(r.seeds[k]));
     if (r.seedCount <= 1) {
         visitOneSeedEntries(row, columnAligned, visit);
         return;

@@ -14,12 +14,13 @@
 // aligned neighbours a walk meets. A walk thus reads one row front to back
 // and nothing at random but the aligned set. A node once aligned stays
 // aligned, so a row always holds every free neighbour, still in ascending
-// order; the aligned ones it still holds are those aligned since its last
-// walk, so each is stepped over at most once however many raised rows walk
-// that row later.
+// order; the aligned ones it still holds are those aligned since a walk
+// last passed their place, so each is stepped over at most once however
+// many raised rows walk that row later.
 // Memory: 8 bytes per node, and 8 per neighbour free when its node seeded,
 // in one block reserved for all of them but touched only as rows are added.
-// A walk costs the row's current length.
+// A walk costs the row's current length; one ended early, the part walked,
+// plus a move of the rest when it stepped over aligned entries.
 class FreeNeighbourRows {
 public:
     struct Entry {

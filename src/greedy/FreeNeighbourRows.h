@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,12 +14,13 @@
 // aligned neighbours a walk meets. A walk thus reads one row front to back
 // and nothing at random but the aligned set. A node once aligned stays
 // aligned, so a row always holds every free neighbour, still in ascending
-// order; the aligned ones it still holds are those aligned since its last
-// walk, so each is stepped over at most once however many raised rows walk
-// that row later.
+// order; the aligned ones it still holds are those aligned since a walk
+// last passed their place, so each is stepped over at most once however
+// many raised rows walk that row later.
 // Memory: 8 bytes per node, and 8 per neighbour free when its node seeded,
 // in one block reserved for all of them but touched only as rows are added.
-// A walk costs the row's current length.
+// A walk costs the row's current length; one ended early, the part walked,
+// plus a move of the rest when it stepped over aligned entries.
 class FreeNeighbourRows {
 public:
     struct Entry {
@@ -50,9 +52,11 @@ public:
     }
 
     // Calls `visit(entry)` for each free neighbour of node i, ascending, and
-    // drops the aligned ones on the way.
+    // drops the aligned ones on the way, until a visit returns false. A walk
+    // ended early moves the row's rest down whole, so its length still
+    // bounds the next walk; returns whether the walk went to the end.
     template <typename Visit>
-    void walkFree(std::size_t i, const IndexSet& aligned, Visit visit)
+    bool walkFree(std::size_t i, const IndexSet& aligned, Visit visit)
     {
         Entry* const row = entries.data() + spans[i].start;
         const std::uint32_t length = spans[i].length;
@@ -63,14 +67,21 @@ public:
             // Written whether kept or not, so the copy has no branch on it.
             row[kept] = entry;
             kept += isFree;
-            if (isFree)
-                visit(entry);
+            if (isFree && !visit(entry)) {
+                if (kept != k + 1)
+                    std::copy(row + k + 1, row + length, row + kept);
+                spans[i].length = kept + (length - k - 1);
+                return false;
+            }
         }
         spans[i].length = kept;
+        return true;
     }
 
     // Starts fetching where row i lies and how long it is now.
     void prefetch(std::size_t i) const { __builtin_prefetch(&spans[i]); }
+    // Starts fetching row i's first entries; where it lies should be at hand.
+    void prefetchRow(std::size_t i) const { __builtin_prefetch(entries.data() + spans[i].start); }
 
 private:
     struct Span {

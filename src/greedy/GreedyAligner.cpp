@@ -370,10 +370,15 @@ bool GreedyAligner::findSeed(Pair& seed)
 
 void GreedyAligner::alignPair(int row, int column)
 {
-    // The two removals below wait on memory far apart; both are fetched
-    // first so that the waits overlap.
+    // The removals below wait on memory far apart, in the two indexes and
+    // in five bit sets; all are fetched first so that the waits overlap.
     rows.free.prefetch(row);
     columns.free.prefetch(column);
+    aligned2.prefetch(column);
+    freeLeaves1.prefetch(row);
+    freeLeaves2.prefetch(column);
+    rows.isFree.prefetch(row);
+    columns.isFree.prefetch(column);
     mapping[row] = column;
     aligned2.insert(column);
     freeLeaves1.erase(row);
@@ -381,6 +386,15 @@ void GreedyAligner::alignPair(int row, int column)
     rows.remove(row);
     columns.remove(column);
     raised.dropRow(row);
+}
+
+// The seed's two neighbour rows lie anywhere and are read by the leaf
+// pairing and the boost; they are fetched first, so that the waits overlap
+// each other and the seed's removals.
+void GreedyAligner::fetchSeedRows(const Pair& seed) const
+{
+    g1.neighbors.prefetchRow(static_cast<std::size_t>(seed.row));
+    g2.neighbors.prefetchRow(static_cast<std::size_t>(seed.column));
 }
 
 // Each free degree-one neighbour of the seed's g1 node, in ascending order,
@@ -403,24 +417,33 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    keepMembers(g2.neighbors[seed.column], columns.isFree, freeColumns);
-    if (freeColumns.empty())
-        return;
     keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
     if (freeRows.empty())
         return;
+    // Each raise waits on memory far apart. Where the first rows' listed
+    // pairs lie is fetched while the g2 side is gathered; then the rows a
+    // few places on are fetched while this one is raised, where their
+    // listed pairs lie twice as far on (fetching the pairs reads it), and
+    // the seed columns of the rows one and two on: where their neighbours
+    // lie, which only the fetched row names, then the neighbours themselves.
+    const std::size_t ahead = 3, placesAhead = 2 * ahead;
+    for (std::size_t k = 0; k < freeRows.size() && k < placesAhead; ++k)
+        raised.prefetchListedPlace(freeRows[k]);
+    keepMembers(g2.neighbors[seed.column], columns.isFree, freeColumns);
+    if (freeColumns.empty())
+        return;
     raised.addSeedColumn(seed.column, freeColumns);
-    // Each raise waits on memory far apart; the rows a few places on are
-    // fetched while this one is raised, and the next row's seed columns,
-    // which only its fetched row names.
-    const std::size_t ahead = 3;
     for (std::size_t k = 0; k < freeRows.size() && k < ahead; ++k)
         raised.prefetch(freeRows[k]);
     for (std::size_t k = 0; k < freeRows.size(); ++k) {
+        if (k + placesAhead < freeRows.size())
+            raised.prefetchListedPlace(freeRows[k + placesAhead]);
         if (k + ahead < freeRows.size())
             raised.prefetch(freeRows[k + ahead]);
+        if (k + 2 < freeRows.size())
+            raised.prefetchSeeds(freeRows[k + 2]);
         if (k + 1 < freeRows.size())
-            raised.prefetchSeeds(freeRows[k + 1]);
+            raised.prefetchSeedRows(freeRows[k + 1]);
         raised.raise(freeRows[k], seed.column, freeColumns, aligned2);
     }
 }
@@ -433,6 +456,7 @@ std::vector<int> GreedyAligner::run()
         Pair seed{-1, -1};
         fixedPair = findSeed(seed);
         if (fixedPair) {
+            fetchSeedRows(seed);
             alignPair(seed.row, seed.column);
             pairDegreeOneNeighbours(seed);
             boostNeighbours(seed);

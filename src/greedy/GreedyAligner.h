@@ -69,6 +69,7 @@ private:
     bool importanceOnlyExtreme(const ScanRule& rule, bool highest, Pair& found) const;
     double importanceOnlyScoreOf(float smaller) const;
 
+    void fetchSeedRows(const Pair& seed) const;
     void alignPair(int row, int column);
     void pairDegreeOneNeighbours(const Pair& seed);
     void boostNeighbours(const Pair& seed);

@@ -42,6 +42,23 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
       anyListed(scorer.similarity->rowCount() > 0 &&
                 scorer.similarity->row(0).begin() != scorer.similarity->row(scorer.similarity->rowCount() - 1).end())
 {
+    if (!anyListed)
+        return;
+    listedBase = scorer.similarity->row(0).begin();
+    const int listedRows = scorer.similarity->rowCount();
+    listedStart.resize(static_cast<std::size_t>(listedRows) + 1);
+    for (int i = 0; i < listedRows; ++i)
+        listedStart[static_cast<std::size_t>(i)] = static_cast<std::size_t>(scorer.similarity->row(i).begin() - listedBase);
+    listedStart[static_cast<std::size_t>(listedRows)] =
+        static_cast<std::size_t>(scorer.similarity->row(listedRows - 1).end() - listedBase);
+}
+
+SparseSimilarity::Row RaisedScores::listedRow(int row) const
+{
+    if (!anyListed)
+        return SparseSimilarity::Row(nullptr, nullptr);
+    const std::size_t i = static_cast<std::size_t>(row);
+    return SparseSimilarity::Row(listedBase + listedStart[i], listedBase + listedStart[i + 1]);
 }
 
 void RaisedScores::Row::clearTop()
@@ -119,11 +136,18 @@ template <typename Visit>
 void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
+    // The seed columns' rows lie anywhere and are merged one after the
+    // other; fetching where all of them lie, then their first entries, lets
+    // the waits overlap instead of each merge waiting on its own.
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetchRow(static_cast<std::size_t>(r.seeds[k]));
     if (r.seedCount <= 1) {
         visitOneSeedEntries(row, columnAligned, visit);
         return;
     }
-    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    const SparseSimilarity::Row listed = listedRow(row);
     std::size_t count = 0;
     if (seededEntries.size() < listed.size())
         seededEntries.resize(listed.size());
@@ -137,35 +161,43 @@ void RaisedScores::forEachSeededEntry(int row, const IndexSet& columnAligned, Vi
             mergedEntries.resize(most);
         SeededEntry* out = mergedEntries.data();
         mergeSeedNeighbours(r.seeds[k], columnAligned, seededEntries.data(), seededEntries.data() + count,
-                            [&out](const SeededEntry& entry) { *out++ = entry; });
+                            [&out](const SeededEntry& entry) {
+                                *out++ = entry;
+                                return true;
+                            });
         count = static_cast<std::size_t>(out - mergedEntries.data());
         seededEntries.swap(mergedEntries);
     }
     mergeSeedNeighbours(r.seeds[r.seedCount - 1], columnAligned, seededEntries.data(), seededEntries.data() + count,
                         [&visit](const SeededEntry& entry) {
-                            visit(entry.column, entry.importance, entry.tally, entry.similarity);
+                            return visit(entry.column, entry.importance, entry.tally, entry.similarity);
                         });
 }
 
 // Merges the seed column's free neighbours, each one more boost, into the
-// entries from `first` to `last`, and passes on the result in order.
+// entries from `first` to `last`, and passes on the result in order until
+// `emit` returns false.
 template <typename Emit>
 void RaisedScores::mergeSeedNeighbours(int seed, const IndexSet& columnAligned, const SeededEntry* first,
                                        const SeededEntry* last, Emit emit)
 {
-    seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
-        for (; first != last && first->column < neighbour.column; ++first)
-            emit(*first);
-        if (first != last && first->column == neighbour.column) {
-            SeededEntry raised = *first++;
-            ++raised.tally;
-            emit(raised);
-        } else {
-            emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
-        }
-    });
+    const bool toTheEnd =
+        seedNeighbours.walkFree(static_cast<std::size_t>(seed), columnAligned, [&](FreeNeighbourRows::Entry neighbour) {
+            for (; first != last && first->column < neighbour.column; ++first)
+                if (!emit(*first))
+                    return false;
+            if (first != last && first->column == neighbour.column) {
+                SeededEntry raised = *first++;
+                ++raised.tally;
+                return emit(raised);
+            }
+            return emit(SeededEntry{neighbour.column, neighbour.importance, 0.0f, 1});
+        });
+    if (!toTheEnd)
+        return;
     for (; first != last; ++first)
-        emit(*first);
+        if (!emit(*first))
+            return;
 }
 
 // The entries of a row with at most one seed column: its listed pairs and
@@ -175,32 +207,40 @@ template <typename Visit>
 void RaisedScores::visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit)
 {
     const Row& r = rows[row];
-    const SparseSimilarity::Row listed = scorer.similarity->row(row);
+    const SparseSimilarity::Row listed = listedRow(row);
     auto entry = listed.begin();
+    // Whether every listed pair below `bound` was visited without a stop.
     const auto visitListedBelow = [&](int bound) {
         for (; entry != listed.end() && entry->column < bound; ++entry)
-            if (!columnAligned.contains(entry->column))
-                visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
-                      PairScorer::listedFlag, entry->value);
+            if (!columnAligned.contains(entry->column) &&
+                !visit(entry->column, (*scorer.importance2)[static_cast<std::size_t>(entry->column)],
+                       PairScorer::listedFlag, entry->value))
+                return false;
+        return true;
     };
-    if (r.seedCount == 1)
-        seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
-                                [&](FreeNeighbourRows::Entry neighbour) {
-                                    visitListedBelow(neighbour.column);
-                                    std::uint32_t tally = 1;
-                                    float pairSimilarity = 0.0f;
-                                    if (entry != listed.end() && entry->column == neighbour.column) {
-                                        tally |= PairScorer::listedFlag;
-                                        pairSimilarity = entry->value;
-                                        ++entry;
-                                    }
-                                    visit(neighbour.column, neighbour.importance, tally, pairSimilarity);
-                                });
+    if (r.seedCount == 1 && !seedNeighbours.walkFree(static_cast<std::size_t>(r.seeds[0]), columnAligned,
+                                                     [&](FreeNeighbourRows::Entry neighbour) {
+                                                         if (!visitListedBelow(neighbour.column))
+                                                             return false;
+                                                         std::uint32_t tally = 1;
+                                                         float pairSimilarity = 0.0f;
+                                                         if (entry != listed.end() &&
+                                                             entry->column == neighbour.column) {
+                                                             tally |= PairScorer::listedFlag;
+                                                             pairSimilarity = entry->value;
+                                                             ++entry;
+                                                         }
+                                                         return visit(neighbour.column, neighbour.importance, tally,
+                                                                      pairSimilarity);
+                                                     }))
+        return;
     visitListedBelow(std::numeric_limits<int>::max());
 }
 
 // Visits the row's entries with their scores: the free ones, and in a table
-// also those of aligned columns not shed yet.
+// also those of aligned columns not shed yet. A row without a table is
+// visited in ascending column order and ends early when a visit returns
+// false; a table's order is its own, and it visits every entry.
 template <typename Visit>
 void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visit visit)
 {
@@ -212,7 +252,7 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
     else
         forEachSeededEntry(row, columnAligned,
                            [&](int column, float columnImportance, std::uint32_t tally, float pairSimilarity) {
-                               visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
+                               return visit(column, scorer.scoreFrom(row, columnImportance, pairSimilarity, tally));
                            });
 }
 
@@ -230,8 +270,17 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
     r.rescanned = true;
     r.clearTop();
     // A rescan meets each column once, into a top it cleared.
-    forEachFreeEntry(row, columnAligned, [&r](int column, double score) { r.offerAbsent(column, score); });
+    forEachFreeEntry(row, columnAligned, [&r](int column, double score) {
+        r.offerAbsent(column, score);
+        return true;
+    });
     bests.set(row, r.topBest());
+}
+
+void RaisedScores::prefetchListedPlace(int row) const
+{
+    if (anyListed)
+        __builtin_prefetch(&listedStart[static_cast<std::size_t>(row)]);
 }
 
 void RaisedScores::prefetch(int row) const
@@ -239,10 +288,11 @@ void RaisedScores::prefetch(int row) const
     const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
     for (std::size_t line = 0; line < sizeof(Row); line += 64)
         __builtin_prefetch(at + line);
-    // Where a row's listed pairs lie is itself a read at random, spared
-    // when no pair is listed.
+    // Where a row's listed pairs lie is itself a read at random, fetched a
+    // few rows earlier by prefetchListedPlace, and spared when no pair is
+    // listed.
     if (anyListed)
-        __builtin_prefetch(scorer.similarity->row(row).begin());
+        __builtin_prefetch(listedRow(row).begin());
     __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
     bests.prefetch(row);
 }
@@ -254,6 +304,15 @@ void RaisedScores::prefetchSeeds(int row) const
         return;
     for (int k = 0; k < r.seedCount; ++k)
         seedNeighbours.prefetch(static_cast<std::size_t>(r.seeds[k]));
+}
+
+void RaisedScores::prefetchSeedRows(int row) const
+{
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    if (r.hasTable)
+        return;
+    for (int k = 0; k < r.seedCount; ++k)
+        seedNeighbours.prefetchRow(static_cast<std::size_t>(r.seeds[k]));
 }
 
 void RaisedScores::addSeedColumn(int seedColumn, const std::vector<int>& columns)
@@ -340,7 +399,7 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
     raisedSimilarity.assign(columns.size(), 0.0f);
     if (!anyListed)
         return;
-    forEachShared(scorer.similarity->row(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
+    forEachShared(listedRow(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
         raisedTally[k] |= PairScorer::listedFlag;
         raisedSimilarity[k] = entry.value;
     });
@@ -353,6 +412,7 @@ void RaisedScores::moveToTable(Row& r, int row, const IndexSet& columnAligned, s
     shedScratch.clear();
     forEachSeededEntry(row, columnAligned, [this](int column, float, std::uint32_t tally, float) {
         shedScratch.push_back({static_cast<std::uint32_t>(column), tally});
+        return true;
     });
     std::uint32_t place;
     if (unusedTables.empty()) {
@@ -422,6 +482,9 @@ void RaisedScores::dropRow(int row)
 bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
+    // The best's place comes from the scores' line, its column from the
+    // other line: fetched now, the two waits overlap instead of following.
+    __builtin_prefetch(&r.topColumn);
     const int column = r.topColumn[r.topBestPlace()];
     return column >= 0 && columnAligned.contains(column);
 }
@@ -474,11 +537,14 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                                 const IndexSet& columnAligned)
 {
     int chosen = -1;
+    // Whether a later entry, of a higher column when the walk ascends, can
+    // still be chosen: when the lowest wins, the first accepted one ends it.
     const auto consider = [&](int column, double score) {
         if (columnAligned.contains(column) || !rule.accepts(score))
-            return;
+            return true;
         if (chosen < 0 || (highest ? column > chosen : column < chosen))
             chosen = column;
+        return highest;
     };
     const Row& r = rows[row];
     // Scores outside the top never exceed the bound, so when the rule turns

@@ -94,7 +94,7 @@ struct PairScorer {
 // Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
 // bytes per g2 node and 8 per neighbour free when its node seeded for the
-// private rows, and 16 bytes per entry of the largest row merged of
+// private rows, 8 per row for where its listed pairs lie when any is listed, and 16 bytes per entry of the largest row merged of
 // scratch.
 class RaisedScores {
 public:
@@ -113,11 +113,16 @@ public:
 
     void dropRow(int row);
 
+    // Starts fetching where the row's listed pairs lie, a few rows before
+    // prefetch(), which reads it.
+    void prefetchListedPlace(int row) const;
     // Starts fetching what a raise() of the row reads first: the row, its
     // listed pairs, its importance and its place in the tree of bests.
     void prefetch(int row) const;
     // Then, once the row is at hand, where its seed columns' neighbours lie.
     void prefetchSeeds(int row) const;
+    // Then, once that is at hand too, the first of those neighbours.
+    void prefetchSeedRows(int row) const;
 
     // The largest eligible score of a free pair, or false when there is none.
     bool maximum(const IndexSet& columnAligned, double& value);
@@ -209,6 +214,7 @@ private:
                                                 : scorer.score(row, static_cast<int>(column), tally);
     }
 
+    SparseSimilarity::Row listedRow(int row) const;
     void raiseInTable(Row& r, int row, const std::vector<int>& columns, const IndexSet& columnAligned);
     void raiseBySeeds(Row& r, int row, const std::vector<int>& columns);
     void countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns);
@@ -217,7 +223,8 @@ private:
     void moveToTable(Row& r, int row, const IndexSet& columnAligned, std::size_t room);
     void dropTable(Row& r);
     // Visit each free entry of a row without a table, with its column's
-    // importance, its tally and its similarity.
+    // importance, its tally and its similarity, in ascending column order
+    // until a visit returns false.
     template <typename Visit>
     void visitOneSeedEntries(int row, const IndexSet& columnAligned, Visit visit);
     template <typename Visit>
@@ -259,4 +266,9 @@ private:
     AdjacencyRows columnNeighbours;
     FreeNeighbourRows seedNeighbours;
     bool anyListed = false;  // whether the similarity lists a pair at all; its rows lie end to end
+    // Where each row's listed pairs lie, from listedBase: a copy of the
+    // similarity's own offsets whose place can be fetched ahead without a
+    // read. Empty when no pair is listed.
+    const SparseSimilarity::Entry* listedBase = nullptr;
+    HugeVector<std::size_t> listedStart;
 };

@@ -22,6 +22,13 @@ public:
     {
         return !layers.empty() && (layers[0][static_cast<std::size_t>(i) >> 6] >> (i & 63) & 1) != 0;
     }
+    // Starts fetching the bottom word of index i, for an insert, erase or
+    // look-up soon after.
+    void prefetch(int i) const
+    {
+        if (!layers.empty())
+            __builtin_prefetch(&layers[0][static_cast<std::size_t>(i) >> 6]);
+    }
     void insert(int i);
     void erase(int i);
     // The smallest member at or above `from`, or -1.

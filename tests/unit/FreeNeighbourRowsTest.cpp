@@ -84,16 +84,27 @@ TEST(FreeNeighbourRowsTest, WalksMatchARecountWhileNodesAreAligned)
             added.push_back(alignedNode);
             // A few walks of random rows between two alignments, so that
             // some rows are walked often and others hold aligned entries
-            // for long.
+            // for long. Every other walk ends after a random number of
+            // visits, leaving aligned entries behind the point it stopped.
             for (int w = 0; w < 3; ++w) {
                 const int node = added[random() % added.size()];
                 const std::vector<Entry> expected = freeNeighboursOf(neighbours[node], importance, aligned);
+                const bool endsEarly = random() % 2 == 0;
+                const std::size_t visits = endsEarly ? random() % (expected.size() + 1) + 1 : expected.size() + 1;
                 std::vector<Entry> visited;
-                rows.walkFree(static_cast<std::size_t>(node), aligned, [&](Entry e) { visited.push_back(e); });
-                ASSERT_TRUE(sameEntries(visited, expected)) << nodes << " nodes, row " << node;
-                // The walk left exactly the free neighbours behind.
+                const bool toTheEnd = rows.walkFree(static_cast<std::size_t>(node), aligned, [&](Entry e) {
+                    visited.push_back(e);
+                    return visited.size() < visits;
+                });
+                const std::size_t seen = std::min(visits, expected.size());
+                ASSERT_EQ(toTheEnd, visits > expected.size());
+                ASSERT_TRUE(sameEntries(visited, std::vector<Entry>(expected.begin(), expected.begin() + seen)))
+                    << nodes << " nodes, row " << node;
+                // A whole walk left exactly the free neighbours behind.
                 const auto left = rows[static_cast<std::size_t>(node)];
-                ASSERT_TRUE(sameEntries(std::vector<Entry>(left.begin(), left.end()), expected));
+                if (toTheEnd) {
+                    ASSERT_TRUE(sameEntries(std::vector<Entry>(left.begin(), left.end()), expected));
+                }
             }
             // Every row added, walked or not, still holds each free
             // neighbour in order, and only entries of its own.

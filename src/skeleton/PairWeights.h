@@ -63,10 +63,11 @@ private:
         int high;
         float amount;
     };
-    // The log sits in blocks of `logBlockSize` (3 MB) that never move, so
-    // that growing copies none and pages in no outgrown buffer; only the
-    // first block grows by doubling, so that a short log stays small.
-    static constexpr std::size_t logBlockSize = std::size_t(1) << 18;
+    // The log sits in blocks of `logBlockSize` (6 MB, three huge pages with
+    // nothing left over) that never move, so that growing copies none and
+    // pages in no outgrown buffer; only the first block grows by doubling,
+    // so that a short log stays small.
+    static constexpr std::size_t logBlockSize = std::size_t(1) << 19;
     struct State {
         AdjacencyRows neighbors;
         HugeVector<float> onEdges;

@@ -94,8 +94,8 @@ TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
     }
 }
 
-// The additions to created pairs are logged in blocks of a few hundred
-// thousand: a log of more than two blocks must still sum each pair's
+// The additions to created pairs are logged in blocks of half a million:
+// a log of more than two blocks must still sum each pair's
 // additions in the order they were made, across block ends, and a cleared
 // table must log afresh.
 TEST(PairWeightsTest, LongLogSumsInOrderAcrossItsBlocks)
@@ -106,7 +106,7 @@ TEST(PairWeightsTest, LongLogSumsInOrderAcrossItsBlocks)
     const AdjacencyRows rows = randomRows(rng, nodes, 0);
     PairWeights weights;
     weights.allocate(rows);
-    for (const int additions : {700000, 1000}) {
+    for (const int additions : {1200000, 1000}) {
         SCOPED_TRACE(additions);
         weights.clear();
         std::vector<std::vector<float>> dense(nodes, std::vector<float>(nodes, 0.0f));

@@ -16,13 +16,23 @@ void NetworkBuilder::startChunk(std::size_t bucket)
     Cursor& cursor = cursors[bucket];
     if (cursor.at)
         b.count += chunkSize;
-    b.chunks.emplace_back(new End[chunkSize]);
-    cursor.at = b.chunks.back().get();
+    b.chunks.push_back(takeChunk());
+    cursor.at = b.chunks.back();
     cursor.limit = cursor.at + chunkSize;
 }
 
-// Each bucket's ends, copied chunk by chunk to a buffer the cache holds
-// and freed, are sorted by node into the bucket's rows, which get exactly
+NetworkBuilder::End* NetworkBuilder::takeChunk()
+{
+    if (chunkBlocks.empty() || chunksCut * chunkSize == chunkBlocks.back().size()) {
+        const std::size_t chunks = std::min(largestChunkBlock, std::size_t(16) << chunkBlocks.size());
+        chunkBlocks.emplace_back(chunks * chunkSize);
+        chunksCut = 0;
+    }
+    return chunkBlocks.back().data() + chunkSize * chunksCut++;
+}
+
+// Each bucket's ends, copied chunk by chunk to a buffer the cache holds,
+// are sorted by node into the bucket's rows, which get exactly
 // their room.
 HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
 {
@@ -30,7 +40,7 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
     std::size_t total = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         if (!buckets[b].chunks.empty())
-            buckets[b].count += static_cast<std::size_t>(cursors[b].at - buckets[b].chunks.back().get());
+            buckets[b].count += static_cast<std::size_t>(cursors[b].at - buckets[b].chunks.back());
         total += buckets[b].count;
     }
     std::vector<Cursor>().swap(cursors);
@@ -44,11 +54,10 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
         bucketEnds.clear();
         if (b < buckets.size()) {
             std::size_t left = buckets[b].count;
-            for (std::unique_ptr<End[]>& chunk : buckets[b].chunks) {
+            for (const End* chunk : buckets[b].chunks) {
                 const std::size_t taken = std::min(left, chunkSize);
-                bucketEnds.insert(bucketEnds.end(), chunk.get(), chunk.get() + taken);
+                bucketEnds.insert(bucketEnds.end(), chunk, chunk + taken);
                 left -= taken;
-                chunk.reset();
             }
         }
         sortBucketIntoRows(
@@ -57,6 +66,7 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
         from += bucketEnds.size();
     }
     std::vector<Bucket>().swap(buckets);
+    std::vector<HugeVector<End>>().swap(chunkBlocks);
     return ends;
 }
 

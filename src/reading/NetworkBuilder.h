@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -48,11 +47,13 @@ private:
     // (8 kB) that never move. With a thousand or so buckets to a million
     // nodes, dealing the ends keeps one write stream per bucket, which the
     // cache holds, where writing them straight into their rows would miss
-    // it at every end.
+    // it at every end. The chunks are cut from large blocks, up to 2 MB,
+    // which are given back whole once the rows are built.
     static constexpr unsigned bucketShift = 10;
     static constexpr std::size_t chunkSize = 1024;
+    static constexpr std::size_t largestChunkBlock = 256;
     struct Bucket {
-        std::vector<std::unique_ptr<End[]>> chunks;
+        std::vector<End*> chunks;
         std::size_t count = 0;
     };
     // Where a bucket's next end goes, and the end of its last chunk: kept
@@ -70,6 +71,7 @@ private:
         *cursors[b].at++ = End{node, other};
     }
     void startChunk(std::size_t bucket);
+    End* takeChunk();
     // Every edge end once, grouped by node (in no order within a node),
     // with node i's from start[i] up to start[i + 1]; the buckets are spent.
     HugeVector<int> takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start);
@@ -77,4 +79,8 @@ private:
     NodeNames names;
     std::vector<Bucket> buckets;
     std::vector<Cursor> cursors;
+    // The blocks the chunks are cut from; the first ones are small, so that
+    // a small network takes little.
+    std::vector<HugeVector<End>> chunkBlocks;
+    std::size_t chunksCut = 0;  // in the last block
 };

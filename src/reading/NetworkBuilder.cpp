@@ -6,52 +6,67 @@
 #include "GroupByRow.h"
 #include "Network.h"
 
-void NetworkBuilder::startEdgeBlock()
+void NetworkBuilder::startChunk(std::size_t bucket)
 {
-    edges.emplace_back();
-    if (edges.size() > 1)
-        edges.back().reserve(edgeBlockSize);
+    if (bucket >= buckets.size()) {
+        buckets.resize(bucket + 1);
+        cursors.resize(bucket + 1);
+    }
+    Bucket& b = buckets[bucket];
+    Cursor& cursor = cursors[bucket];
+    if (cursor.at)
+        b.count += chunkSize;
+    b.chunks.push_back(takeChunk());
+    cursor.at = b.chunks.back();
+    cursor.limit = cursor.at + chunkSize;
 }
 
-// Deals each edge's two ends to the buckets of their nodes as (node, other
-// end) pairs, freeing each block of edges once it is dealt, then sorts each
-// bucket's pairs by node into the rows, which get exactly their room. The
-// pairs, 16 bytes per edge, are let go on return.
+NetworkBuilder::End* NetworkBuilder::takeChunk()
+{
+    if (chunkBlocks.empty() || chunksCut * chunkSize == chunkBlocks.back().size()) {
+        const std::size_t chunks = std::min(largestChunkBlock, std::size_t(16) << chunkBlocks.size());
+        chunkBlocks.emplace_back(chunks * chunkSize);
+        chunksCut = 0;
+    }
+    return chunkBlocks.back().data() + chunkSize * chunksCut++;
+}
+
+// Each bucket's ends, copied chunk by chunk to a buffer the cache holds,
+// are sorted by node into the bucket's rows, which get exactly
+// their room.
 HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
 {
-    const RowBuckets buckets(static_cast<std::size_t>(nodeCount));
-    std::vector<std::size_t> bucketStart(buckets.count + 1, 0);
-    for (const HugeVector<Edge>& block : edges)
-        for (const Edge& e : block) {
-            ++bucketStart[buckets.of(static_cast<std::size_t>(e.u)) + 1];
-            ++bucketStart[buckets.of(static_cast<std::size_t>(e.v)) + 1];
-        }
-    for (std::size_t b = 0; b < buckets.count; ++b)
-        bucketStart[b + 1] += bucketStart[b];
-    const std::size_t total = bucketStart[buckets.count];
-    HugeVector<Edge> dealt(total);
-    {
-        std::vector<std::size_t> cursor(bucketStart.begin(), bucketStart.end() - 1);
-        for (HugeVector<Edge>& block : edges) {
-            for (const Edge& e : block) {
-                dealt[cursor[buckets.of(static_cast<std::size_t>(e.u))]++] = e;
-                dealt[cursor[buckets.of(static_cast<std::size_t>(e.v))]++] = Edge{e.v, e.u};
-            }
-            HugeVector<Edge>().swap(block);
-        }
-        std::vector<HugeVector<Edge>>().swap(edges);
+    const std::size_t rows = static_cast<std::size_t>(nodeCount);
+    std::size_t total = 0;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        if (!buckets[b].chunks.empty())
+            buckets[b].count += static_cast<std::size_t>(cursors[b].at - buckets[b].chunks.back());
+        total += buckets[b].count;
     }
-    start.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
+    std::vector<Cursor>().swap(cursors);
+    start.assign(rows + 1, 0);
     HugeVector<int> ends(total);
-    for (std::size_t b = 0; b < buckets.count; ++b) {
-        const std::size_t first = buckets.firstRow(b), end = buckets.endRow(b);
-        if (first == end)
-            continue;
-        const std::size_t from = bucketStart[b], to = bucketStart[b + 1];
+    std::vector<End> bucketEnds;
+    std::size_t from = 0;
+    for (std::size_t b = 0; (b << bucketShift) < rows; ++b) {
+        const std::size_t first = b << bucketShift;
+        const std::size_t end = std::min(rows, (b + 1) << bucketShift);
+        bucketEnds.clear();
+        if (b < buckets.size()) {
+            std::size_t left = buckets[b].count;
+            for (const End* chunk : buckets[b].chunks) {
+                const std::size_t taken = std::min(left, chunkSize);
+                bucketEnds.insert(bucketEnds.end(), chunk, chunk + taken);
+                left -= taken;
+            }
+        }
         sortBucketIntoRows(
-            dealt.data() + from, dealt.data() + to, first, end, from, [](const Edge& e) { return e.u; }, start,
-            [&](std::size_t at, const Edge& e) { ends[at] = e.v; });
+            bucketEnds.data(), bucketEnds.data() + bucketEnds.size(), first, end, from,
+            [](const End& e) { return e.node; }, start, [&](std::size_t at, const End& e) { ends[at] = e.other; });
+        from += bucketEnds.size();
     }
+    std::vector<Bucket>().swap(buckets);
+    std::vector<HugeVector<End>>().swap(chunkBlocks);
     return ends;
 }
 

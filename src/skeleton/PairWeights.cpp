@@ -15,7 +15,8 @@ void PairWeights::allocate(const AdjacencyRows& neighbors)
 void PairWeights::clear()
 {
     std::fill(state->onEdges.begin(), state->onEdges.end(), 0.0f);
-    HugeVector<Addition>().swap(state->offEdges);
+    std::vector<HugeVector<Addition>>().swap(state->offEdges);
+    state->offEdgeCount = 0;
 }
 
 void PairWeights::setEveryEdge(float weight)
@@ -39,9 +40,10 @@ float PairWeights::at(int i, int j) const
         return state->onEdges[startOf(i) + place];
     const int low = std::min(i, j), high = std::max(i, j);
     float weight = 0.0f;
-    for (const Addition& addition : state->offEdges)
+    forEachAddition([&](const Addition& addition) {
         if (addition.low == low && addition.high == high)
             weight = addition.amount + weight;
+    });
     return weight;
 }
 
@@ -54,13 +56,21 @@ void PairWeights::add(int i, int j, float amount)
     const int near = fromI ? i : j, far = fromI ? j : i;
     const std::ptrdiff_t place = placeOf(near, far);
     if (place < 0) {
-        state->offEdges.push_back({std::min(i, j), std::max(i, j), amount});
+        logAddition({std::min(i, j), std::max(i, j), amount});
         return;
     }
     float& weight = state->onEdges[startOf(near) + place];
     weight = amount + weight;
     if (near != far)
         state->onEdges[startOf(far) + placeOf(far, near)] = weight;
+}
+
+void PairWeights::startLogBlock()
+{
+    std::vector<HugeVector<Addition>>& log = state->offEdges;
+    log.emplace_back();
+    if (log.size() > 1)
+        log.back().reserve(logBlockSize);
 }
 
 PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
@@ -70,7 +80,7 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     if (!state)
         return rows;
     // A logged addition makes at most one created pair, which is in two rows.
-    rows.entries.reserve(state->onEdges.size() + 2 * state->offEdges.size());
+    rows.entries.reserve(state->onEdges.size() + 2 * state->offEdgeCount);
     forEachByColumn(nodeCount, [&rows](int i, const Entry& entry) {
         rows.entries.push_back(entry);
         rows.start[static_cast<std::size_t>(i) + 1] = rows.entries.size();
@@ -85,11 +95,10 @@ PairWeights::Created PairWeights::createdPairs(int nodeCount) const
 {
     // A stable grouping by low end keeps each pair's additions in the order
     // they were made.
-    const HugeVector<Addition>& log = state->offEdges;
     const std::size_t rows = static_cast<std::size_t>(nodeCount);
     Created created;
-    groupByRow(log.data(), log.size(), rows, [](const Addition& a) { return a.low; }, created.byLow,
-               created.lowStart);
+    groupVisitedByRow([this](auto visit) { forEachAddition(visit); }, state->offEdgeCount, rows,
+                      [](const Addition& a) { return a.low; }, created.byLow, created.lowStart);
     // Within a row, a stable sort by high end, then each pair's additions
     // summed in their order from 0, as a running total would have them. The
     // sums are packed down in place: a row's kept pairs never run ahead of

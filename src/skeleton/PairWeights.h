@@ -63,11 +63,34 @@ private:
         int high;
         float amount;
     };
+    // The log sits in blocks of `logBlockSize` (6 MB, three huge pages with
+    // nothing left over) that never move, so that growing copies none and
+    // pages in no outgrown buffer; only the first block grows by doubling,
+    // so that a short log stays small.
+    static constexpr std::size_t logBlockSize = std::size_t(1) << 19;
     struct State {
         AdjacencyRows neighbors;
         HugeVector<float> onEdges;
-        HugeVector<Addition> offEdges;
+        std::vector<HugeVector<Addition>> offEdges;
+        std::size_t offEdgeCount = 0;
     };
+    void logAddition(const Addition& addition)
+    {
+        std::vector<HugeVector<Addition>>& log = state->offEdges;
+        if (log.empty() || log.back().size() == logBlockSize)
+            startLogBlock();
+        log.back().push_back(addition);
+        ++state->offEdgeCount;
+    }
+    void startLogBlock();
+    // Calls visit(addition) for every logged addition in the order made.
+    template <typename Visit>
+    void forEachAddition(Visit visit) const
+    {
+        for (const HugeVector<Addition>& block : state->offEdges)
+            for (const Addition& addition : block)
+                visit(addition);
+    }
     // The created pairs with their sums, in two views. Row r of `byLow` holds
     // the pairs whose low end is r, by ascending high end; row r of `byHigh`
     // those whose high end is r, by ascending low end.

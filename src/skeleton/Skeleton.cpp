@@ -1,6 +1,7 @@
 #include "Skeleton.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Network.h"
 
@@ -85,6 +86,7 @@ void Skeleton::removeDeg(int d)
 void Skeleton::passAtDegreeOne()
 {
     const IndexSet& ones = atDegree[1];
+    forgetUpcoming();
     for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1)) {
         fetchAhead(ones, next, false);
         removeAsLeaf(next);
@@ -94,20 +96,45 @@ void Skeleton::passAtDegreeOne()
 void Skeleton::passAtLevel(int level)
 {
     const IndexSet& nodes = atDegree[level];
+    forgetUpcoming();
     for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1)) {
         fetchAhead(nodes, next, true);
         removeAtLevel(next, level);
     }
 }
 
-// The members after `next` are only likely to come next, since a removal
-// changes the set; they are used for fetching only. The node three ahead
-// gets its row offsets fetched, the one two ahead its row, the next one the
-// state of its neighbours and, when the removal searches their rows, their
-// row offsets: each what the stage before brought in.
-void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows) const
+void Skeleton::forgetUpcoming()
 {
-    const int first = nodes.nextFrom(next + 1);
+    std::fill(std::begin(upcoming), std::end(upcoming), -1);
+}
+
+// The three members after `next`, as found at the step before when the
+// pass has come to the first of them, so that a step searches the set for
+// one member ahead rather than three; a search from `next` otherwise. A
+// removal may have changed the set since: they are used for fetching only.
+void Skeleton::findUpcoming(const IndexSet& nodes, int next)
+{
+    if (next == upcoming[0] && upcoming[1] >= 0) {
+        upcoming[0] = upcoming[1];
+        upcoming[1] = upcoming[2];
+        upcoming[2] = upcoming[1] >= 0 ? nodes.nextFrom(upcoming[1] + 1) : -1;
+        return;
+    }
+    int from = next + 1;
+    for (int& member : upcoming) {
+        member = from >= 0 ? nodes.nextFrom(from) : -1;
+        from = member >= 0 ? member + 1 : -1;
+    }
+}
+
+// The node three ahead gets its row offsets fetched, the one two ahead its
+// row, the next one the state of its neighbours and, when the removal
+// searches their rows, their row offsets: each what the stage before
+// brought in.
+void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows)
+{
+    findUpcoming(nodes, next);
+    const int first = upcoming[0], second = upcoming[1], third = upcoming[2];
     if (first < 0)
         return;
     const AdjacencyRows::Row row = network.neighbors[first];
@@ -115,11 +142,9 @@ void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows) c
     if (neighbourRows)
         for (const int n : row)
             network.neighbors.prefetch(static_cast<std::size_t>(n));
-    const int second = nodes.nextFrom(first + 1);
     if (second < 0)
         return;
     network.neighbors.prefetchRow(static_cast<std::size_t>(second));
-    const int third = nodes.nextFrom(second + 1);
     if (third >= 0)
         network.neighbors.prefetch(static_cast<std::size_t>(third));
 }

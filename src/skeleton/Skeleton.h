@@ -40,7 +40,9 @@ private:
     // Starts fetching the state of every node in the row: a removal reads
     // them all, and their misses overlap this way.
     void prefetchStates(AdjacencyRows::Row row) const;
-    void fetchAhead(const IndexSet& nodes, int next, bool neighbourRows) const;
+    void forgetUpcoming();
+    void findUpcoming(const IndexSet& nodes, int next);
+    void fetchAhead(const IndexSet& nodes, int next, bool neighbourRows);
     void removeAsLeaf(int i);
     void removeAtLevel(int i, int level);
     void lowerRemainingDegree(int i);
@@ -59,4 +61,6 @@ private:
     std::vector<IndexSet> atDegree;
     std::vector<int> exhausted;
     std::vector<int> live;
+    // The members a pass is likely to take next, -1 past its end.
+    int upcoming[3] = {-1, -1, -1};
 };

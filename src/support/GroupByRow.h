@@ -55,26 +55,27 @@ void sortBucketIntoRows(const Item* first, const Item* last, std::size_t firstRo
 // Groups `count` items by their row, rowOf(item) in [0, rowCount), keeping
 // the items of a row in their given order (a stable counting sort), into
 // `grouped` (a vector of items), with row r from rowStart[r] up to
-// rowStart[r + 1] (a vector of std::size_t). A first pass deals the items
-// to their RowBuckets; a second sorts each bucket, copied to a buffer that
-// is small for all but a crowded bucket, into its rows. Cost: O(count +
-// rowCount) time, two sequential passes over the items; memory, `grouped`,
-// the offsets and the largest bucket.
-template <typename Item, typename RowOf, typename Items, typename Offsets>
-void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf, Items& grouped,
-                Offsets& rowStart)
+// rowStart[r + 1] (a vector of std::size_t). The items are those that
+// forEachItem(visit) hands to visit in turn, twice. A first pass deals the
+// items to their RowBuckets; a second sorts each bucket, copied to a buffer
+// that is small for all but a crowded bucket, into its rows. Cost: O(count
+// + rowCount) time, two sequential passes over the items; memory,
+// `grouped`, the offsets and the largest bucket.
+template <typename ForEachItem, typename RowOf, typename Items, typename Offsets>
+void groupVisitedByRow(ForEachItem forEachItem, std::size_t count, std::size_t rowCount, RowOf rowOf,
+                       Items& grouped, Offsets& rowStart)
 {
+    using Item = typename Items::value_type;
     const RowBuckets buckets(rowCount);
     std::vector<std::size_t> bucketStart(buckets.count + 1, 0);
-    for (std::size_t k = 0; k < count; ++k)
-        ++bucketStart[buckets.of(static_cast<std::size_t>(rowOf(items[k]))) + 1];
+    forEachItem([&](const Item& item) { ++bucketStart[buckets.of(static_cast<std::size_t>(rowOf(item))) + 1]; });
     for (std::size_t b = 0; b < buckets.count; ++b)
         bucketStart[b + 1] += bucketStart[b];
     grouped.resize(count);
     {
         std::vector<std::size_t> cursor(bucketStart.begin(), bucketStart.end() - 1);
-        for (std::size_t k = 0; k < count; ++k)
-            grouped[cursor[buckets.of(static_cast<std::size_t>(rowOf(items[k])))]++] = items[k];
+        forEachItem(
+            [&](const Item& item) { grouped[cursor[buckets.of(static_cast<std::size_t>(rowOf(item)))]++] = item; });
     }
     rowStart.assign(rowCount + 1, 0);
     std::vector<Item> bucket;
@@ -88,4 +89,16 @@ void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowO
         sortBucketIntoRows(bucket.data(), bucket.data() + bucket.size(), first, end, from, rowOf, rowStart,
                            [&](std::size_t at, const Item& item) { grouped[at] = item; });
     }
+}
+
+// groupVisitedByRow for the `count` items of an array.
+template <typename Item, typename RowOf, typename Items, typename Offsets>
+void groupByRow(const Item* items, std::size_t count, std::size_t rowCount, RowOf rowOf, Items& grouped,
+                Offsets& rowStart)
+{
+    const auto forEachItem = [items, count](auto visit) {
+        for (std::size_t k = 0; k < count; ++k)
+            visit(items[k]);
+    };
+    groupVisitedByRow(forEachItem, count, rowCount, rowOf, grouped, rowStart);
 }

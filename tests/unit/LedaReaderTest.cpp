@@ -109,6 +109,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a", "b"}, {{1}, {0}}, 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The edge-list storage groups ends by stretches of consecutive nodes: a
+// graph of several thousand nodes whose few edges join the first node, one
+// in the middle of a later stretch and the last, with every other node
+// isolated, including the whole stretches before, between and after them.
+TEST(LedaSparseGraph, IsolatedStretchesKeepEmptyRows)
+{
+    const int n = 5000;
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k)
+        names.push_back("n" + std::to_string(k));
+    const Read read = readText(leda(names, {"1 3001 0 |{}|", "3001 5000 0 |{}|"}));
+    ASSERT_FALSE(read.fault.found()) << read.fault.message();
+    ASSERT_EQ(read.network.nodeCount, n);
+    EXPECT_EQ(read.network.edgeCount, 2);
+    std::vector<std::vector<int>> expected(n);
+    expected[0] = {3000};
+    expected[3000] = {0, 4999};
+    expected[4999] = {3000};
+    EXPECT_EQ(rowsOf(read.network), expected);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(read.network.degree[i], static_cast<int>(expected[i].size())) << i;
+}
+
 struct FaultCase {
     const char* label;
     std::string text;

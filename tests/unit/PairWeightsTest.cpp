@@ -94,6 +94,44 @@ TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
     }
 }
 
+// The additions to created pairs are logged in blocks of half a million:
+// a log of more than two blocks must still sum each pair's
+// additions in the order they were made, across block ends, and a cleared
+// table must log afresh.
+TEST(PairWeightsTest, LongLogSumsInOrderAcrossItsBlocks)
+{
+    std::mt19937 rng(23);
+    const int nodes = 40;
+    // No edges: every pair is a created one, in the log.
+    const AdjacencyRows rows = randomRows(rng, nodes, 0);
+    PairWeights weights;
+    weights.allocate(rows);
+    for (const int additions : {1200000, 1000}) {
+        SCOPED_TRACE(additions);
+        weights.clear();
+        std::vector<std::vector<float>> dense(nodes, std::vector<float>(nodes, 0.0f));
+        std::uniform_int_distribution<int> node(0, nodes - 1);
+        std::uniform_real_distribution<float> amount(0.0f, 1.0f);
+        for (int step = 0; step < additions; ++step) {
+            const int i = node(rng), j = node(rng);
+            const float a = amount(rng);
+            weights.add(i, j, a);
+            dense[i][j] = a + dense[i][j];
+            dense[j][i] = dense[i][j];
+        }
+        const PairWeights::Rows byColumn = weights.rowsByColumn(nodes);
+        for (int i = 0; i < nodes; ++i) {
+            std::vector<std::pair<int, float>> expected, found;
+            for (int j = 0; j < nodes; ++j)
+                if (dense[i][j] != 0)
+                    expected.emplace_back(j, dense[i][j]);
+            for (std::size_t k = byColumn.start[i]; k < byColumn.start[i + 1]; ++k)
+                found.emplace_back(byColumn.entries[k].column, byColumn.entries[k].weight);
+            ASSERT_EQ(found, expected) << "row " << i;
+        }
+    }
+}
+
 TEST(PairWeightsTest, UnallocatedTableReadsZero)
 {
     PairWeights weights;

@@ -48,7 +48,9 @@ public:
     // A matrix of up to 512 KB, about one core's share of the caches:
     // measured on the real pairs, one of 4.25 MB (5,831 nodes) makes the
     // search's moves 1.26 times slower than the row tables do, one of 10 MB
-    // (9,141 nodes) gains nothing over them.
+    // (9,141 nodes) gains nothing over them; one of 714 KB (the migraal
+    // yeast network, 2,390 nodes) ran 11% fewer instructions but no faster
+    // in side-by-side timing.
     static constexpr int largestBitMatrixNodes = 2048;
     static constexpr int largestRowTableNodes = 65534;
 

@@ -77,6 +77,13 @@ void SearchState::setOwner(int g2Node, int g1Node)
     }
 }
 
+// Both partners tested afresh. Tried on the migraal pair, none timed faster
+// side by side (30M moves): a conserved flag per neighbour entry with a
+// mirror index, which turns the test at `from` into a read (2% fewer
+// instructions, 7% more misses in a 512 KB cache, by cachegrind); reusing
+// the evaluating walk's answers for the test at `to` (2.6% more
+// instructions, for the walks' stores); fetching the next proposal's row
+// and candidate while this one is evaluated.
 int SearchState::shiftConserved(int u, int from, int to, int skip)
 {
     const FlatGraph& g1 = problem->g1;

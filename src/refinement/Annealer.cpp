@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "PortableExp.h"
-#include "RandomStream.h"
 #include "NeighbourhoodReassign.h"
+#include "RandomStream.h"
 #include "SeamRepair.h"
 
 namespace {
@@ -97,8 +97,10 @@ constexpr double repairSpacing = 50;
 // moves, each evicted the other's data from the caches, and on the BioGRID
 // pair the moves ran at half their rate. Each reassignment counts as the
 // moves that take as long (see reassignCharge), so a step budget still
-// bounds the work and stays reproducible. Measured on the real pairs in the
-// quality bench; from 0.4 on, BioGRID gained too but migraal lost.
+// bounds the work and stays reproducible. A batch that keeps none ends them
+// for the anneal: where single moves already reach the optimum (syeast0 x
+// syeast25 keeps none) they only take time. Measured on the real pairs in
+// the quality bench; from 0.4 on, BioGRID gained too but migraal lost.
 constexpr double reassignFrom = 0.8;
 constexpr double reassignShare = 0.5;
 constexpr double reassignBatch = 300000;
@@ -238,7 +240,7 @@ public:
     }
 
     // One neighbourhood reassignment, kept when it raises the objective.
-    void reassignNeighbourhood(NeighbourhoodReassign& reassign) { keptPlan(reassign.plan(state, random)); }
+    bool reassignNeighbourhood(NeighbourhoodReassign& reassign) { return keptPlan(reassign.plan(state, random)); }
 
     // Continues from `mapping`, keeping its own best.
     void restartFrom(const std::vector<int>& mapping)
@@ -591,6 +593,7 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     std::uint64_t repairAllowedAt = 0;
     NeighbourhoodReassign reassign(chain.problemOf(), reassignSetSize);
     double reassignCredit = 0;
+    bool reassignBarren = false;
     const FlatGraph& g1 = chain.problemOf().g1;
     const double entriesPerMove =
         1 + 2 * static_cast<double>(g1.neighbour.size()) / static_cast<double>(std::max(g1.nodeCount, 1));
@@ -621,6 +624,7 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                 anneal = current;
                 chain.restartFrom(crew.start);
                 nextRepair = repairsFrom;
+                reassignBarren = false;
             }
             if (scaled - current >= nextRepair) {
                 nextRepair += repairEvery;
@@ -637,14 +641,16 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
             moves += static_cast<std::uint64_t>(steps);
-            if (scaled - current >= reassignFrom) {
+            if (scaled - current >= reassignFrom && !reassignBarren) {
                 reassignCredit += steps * reassignShare / (1 - reassignShare);
                 if (reassignCredit >= reassignBatch) {
+                    reassignBarren = true;
                     while (reassignCredit > 0 && moves < epochEnd && !crew.stop.load(std::memory_order_relaxed) &&
                            !(budget.seconds && crew.elapsed() >= *budget.seconds)) {
                         const std::uint64_t entries = reassign.entriesScanned();
                         const std::uint64_t assignmentSteps = reassign.assignmentSteps();
-                        chain.reassignNeighbourhood(reassign);
+                        if (chain.reassignNeighbourhood(reassign))
+                            reassignBarren = false;
                         const std::uint64_t charge = reassignCharge(reassign.entriesScanned() - entries,
                                                                     reassign.assignmentSteps() - assignmentSteps,
                                                                     entriesPerMove);

@@ -22,6 +22,7 @@
 #include "NeighbourhoodReassign.h"
 #include "Network.h"
 #include "RandomStream.h"
+#include "RandomSearchInputs.h"
 #include "SearchMoves.h"
 #include "SearchState.h"
 #include "TestSupport.h"
@@ -81,45 +82,6 @@ TEST(MaxWeightAssignmentTest, EqualsBruteForceOnSmallMatricesWithTies)
             }
         }
     }
-}
-
-// Random edge text over `nodes` names: a ring, then random edges, with
-// repeats and, on request, self-loops.
-std::string randomEdges(std::mt19937& random, int nodes, int edges, bool selfLoops)
-{
-    std::ostringstream text;
-    for (int i = 0; i < nodes; ++i)
-        text << "n" << i << "\tn" << (i + 1) % nodes << "\n";
-    for (int i = 0; i < edges; ++i) {
-        const int a = static_cast<int>(random() % nodes);
-        int b = static_cast<int>(random() % nodes);
-        if (a == b && !selfLoops)
-            b = (b + 1) % nodes;
-        text << "n" << a << "\tn" << b << "\n";
-    }
-    return text.str();
-}
-
-SparseSimilarity randomSimilarity(std::mt19937& random, int rows, int columns)
-{
-    SparseSimilarity similarity(rows);
-    for (int r = 0; r < rows; ++r) {
-        std::vector<SparseSimilarity::Entry> entries;
-        for (int c = 0; c < columns; ++c)
-            if (random() % 3 == 0)
-                entries.push_back({c, static_cast<float>(random() % 1000 + 1) / 1000.0f});
-        similarity.setRow(r, entries);
-    }
-    return similarity;
-}
-
-std::vector<int> randomMapping(std::mt19937& random, int n1, int n2)
-{
-    std::vector<int> g2Nodes(n2);
-    for (int i = 0; i < n2; ++i)
-        g2Nodes[i] = i;
-    std::shuffle(g2Nodes.begin(), g2Nodes.end(), random);
-    return std::vector<int>(g2Nodes.begin(), g2Nodes.begin() + n1);
 }
 
 // The counts from a set of the g2 edges (each end of an edge, a self-loop

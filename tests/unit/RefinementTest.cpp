@@ -16,41 +16,13 @@
 #include "PortableExp.h"
 #include "RandomStream.h"
 #include "Refinement.h"
+#include "RandomSearchInputs.h"
 #include "SearchMoves.h"
 #include "SearchState.h"
 #include "StartFill.h"
 #include "TestSupport.h"
 
 namespace {
-
-// Random edge text over `nodes` names, with repeated edges and self-loops.
-std::string randomEdges(std::mt19937& random, int nodes, int edges, bool selfLoops)
-{
-    std::ostringstream text;
-    for (int i = 0; i < nodes; ++i)
-        text << "n" << i << "\tn" << (i + 1) % nodes << "\n";
-    for (int i = 0; i < edges; ++i) {
-        const int a = static_cast<int>(random() % nodes);
-        int b = static_cast<int>(random() % nodes);
-        if (a == b && !selfLoops)
-            b = (b + 1) % nodes;
-        text << "n" << a << "\tn" << b << "\n";
-    }
-    return text.str();
-}
-
-SparseSimilarity randomSimilarity(std::mt19937& random, int rows, int columns)
-{
-    SparseSimilarity similarity(rows);
-    for (int r = 0; r < rows; ++r) {
-        std::vector<SparseSimilarity::Entry> entries;
-        for (int c = 0; c < columns; ++c)
-            if (random() % 3 == 0)
-                entries.push_back({c, static_cast<float>(random() % 1000 + 1) / 1000.0f});
-        similarity.setRow(r, entries);
-    }
-    return similarity;
-}
 
 bool adjacent(const Network& network, int a, int b)
 {
@@ -94,15 +66,6 @@ double plainObjective(Objective kind, double weight, const TrackedCounts& counts
         topology = m + induced - conserved <= 0 ? 0 : conserved / (m + induced - conserved);
     const double similarity = counts.similaritySum / 4294967296.0 / g1.nodeCount;
     return weight == 0 ? topology : (1 - weight) * topology + weight * similarity;
-}
-
-std::vector<int> randomMapping(std::mt19937& random, int n1, int n2)
-{
-    std::vector<int> g2Nodes(n2);
-    for (int i = 0; i < n2; ++i)
-        g2Nodes[i] = i;
-    std::shuffle(g2Nodes.begin(), g2Nodes.end(), random);
-    return std::vector<int>(g2Nodes.begin(), g2Nodes.begin() + n1);
 }
 
 // The bounds of a proposal against its exact counts: induced entries and

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "PortableExp.h"
-#include "NeighbourhoodReassign.h"
 #include "RandomStream.h"
 #include "SeamRepair.h"
 
@@ -77,6 +76,11 @@ constexpr double samplingRateShare = 0.5;
 // to four replicas at a ladder of temperatures exchanging their alignments:
 // on networks of thousands of nodes neighbouring rungs differ in value too
 // much to exchange, and each replica gets only its share of the moves.
+// Nor did a late phase of block re-placements (up to 128 g1 nodes with no
+// edge among them, placed at once by an exact maximum-weight assignment on
+// their conserved edges): over the same budget of moves it raised S3 on
+// SCerevisiae x HSapiens by about 0.003 but lowered it on the migraal pair
+// and on the generated 1,000,000-node pair, and cost more time per move.
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
@@ -91,20 +95,6 @@ constexpr double repairsFrom = 0.4;
 constexpr double repairEvery = 0.025;
 constexpr double repairsFromConserved = 0.5;
 constexpr double repairSpacing = 50;
-// From reassignFrom of each anneal on, neighbourhood reassignments (see
-// NeighbourhoodReassign) take reassignShare of the budget, in batches of
-// about reassignBatch moves' worth: taken one at a time between blocks of
-// moves, each evicted the other's data from the caches, and on the BioGRID
-// pair the moves ran at half their rate. Each reassignment counts as the
-// moves that take as long (see reassignCharge), so a step budget still
-// bounds the work and stays reproducible. A batch that keeps none ends them
-// for the anneal: where single moves already reach the optimum (syeast0 x
-// syeast25 keeps none) they only take time. Measured on the real pairs in
-// the quality bench; from 0.4 on, BioGRID gained too but migraal lost.
-constexpr double reassignFrom = 0.8;
-constexpr double reassignShare = 0.5;
-constexpr double reassignBatch = 300000;
-constexpr int reassignSetSize = 128;
 
 // One annealing chain: its alignment, its random stream, and the best
 // alignment it has seen, kept as the current one minus a journal of the
@@ -238,9 +228,6 @@ public:
             if (keptPlan(repair.plan(state, random, withBrokenEdges)))
                 return;
     }
-
-    // One neighbourhood reassignment, kept when it raises the objective.
-    bool reassignNeighbourhood(NeighbourhoodReassign& reassign) { return keptPlan(reassign.plan(state, random)); }
 
     // Continues from `mapping`, keeping its own best.
     void restartFrom(const std::vector<int>& mapping)
@@ -486,16 +473,6 @@ double expectedSweeps(const SearchBudget& budget, double samplingSeconds, int g1
     return steps / std::max(g1Nodes, 1);
 }
 
-// The moves a reassignment counts as: its scanned entries, and its
-// assignment steps at a twentieth of an entry each (they are sequential
-// where the entries are scattered), at 0.3 of the entries a move scans: on
-// the BioGRID pair that takes as long as the moves it counts as.
-std::uint64_t reassignCharge(std::uint64_t entries, std::uint64_t assignmentSteps, double entriesPerMove)
-{
-    const double work = static_cast<double>(entries) + static_cast<double>(assignmentSteps) / 20;
-    return 1 + static_cast<std::uint64_t>(work * 0.3 / entriesPerMove);
-}
-
 // Everything the chains of one search share: the schedule, the budget, the
 // flag that ends every chain, the barrier at which they meet between epochs,
 // and what each one last published for the progress line.
@@ -591,9 +568,6 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     SeamRepair repair(chain.problemOf());
     double nextRepair = repairsFrom;
     std::uint64_t repairAllowedAt = 0;
-    NeighbourhoodReassign reassign(chain.problemOf(), reassignSetSize);
-    double reassignCredit = 0;
-    bool reassignBarren = false;
     const FlatGraph& g1 = chain.problemOf().g1;
     const double entriesPerMove =
         1 + 2 * static_cast<double>(g1.neighbour.size()) / static_cast<double>(std::max(g1.nodeCount, 1));
@@ -624,7 +598,6 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                 anneal = current;
                 chain.restartFrom(crew.start);
                 nextRepair = repairsFrom;
-                reassignBarren = false;
             }
             if (scaled - current >= nextRepair) {
                 nextRepair += repairEvery;
@@ -641,24 +614,6 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
             moves += static_cast<std::uint64_t>(steps);
-            if (scaled - current >= reassignFrom && !reassignBarren) {
-                reassignCredit += steps * reassignShare / (1 - reassignShare);
-                if (reassignCredit >= reassignBatch) {
-                    reassignBarren = true;
-                    while (reassignCredit > 0 && moves < epochEnd && !crew.stop.load(std::memory_order_relaxed) &&
-                           !(budget.seconds && crew.elapsed() >= *budget.seconds)) {
-                        const std::uint64_t entries = reassign.entriesScanned();
-                        const std::uint64_t assignmentSteps = reassign.assignmentSteps();
-                        if (chain.reassignNeighbourhood(reassign))
-                            reassignBarren = false;
-                        const std::uint64_t charge = reassignCharge(reassign.entriesScanned() - entries,
-                                                                    reassign.assignmentSteps() - assignmentSteps,
-                                                                    entriesPerMove);
-                        reassignCredit -= static_cast<double>(charge);
-                        moves = std::min(epochEnd, moves + charge);
-                    }
-                }
-            }
             crew.publish(index, moves);
         }
         crew.meet(budget.steps && moves >= *budget.steps);

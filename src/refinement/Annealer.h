@@ -41,10 +41,7 @@ using ProgressSink = std::function<void(const SearchProgress&)>;
 // many moves per node runs that schedule several times over, each time from
 // the start, since a frozen anneal gains little more. From the middle of
 // each anneal on, a seam repair (see SeamRepair) comes every so often and
-// is kept when it gains, and from late in each anneal a share of the budget
-// goes to neighbourhood reassignments (see NeighbourhoodReassign), each
-// kept when it gains and counted as the moves that take as long, by a
-// fixed rule on the work it did. With a step budget
+// is kept when it gains. With a step budget
 // the schedule follows the steps alone, which makes a seed reproducible;
 // with only seconds it follows the clock. The result is the best alignment
 // seen, never one worse than the start. Time per step: O(degree); memory:

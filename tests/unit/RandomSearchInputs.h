@@ -8,8 +8,7 @@
 
 #include "SparseSimilarity.h"
 
-// Random inputs for the search's recount tests, shared so that every search
-// structure is checked on the same kinds of graph.
+// Random inputs for the search's recount tests.
 
 // Edge text over `nodes` names: a ring, then random edges, with repeats and,
 // on request, self-loops.

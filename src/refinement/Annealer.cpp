@@ -81,6 +81,10 @@ constexpr double samplingRateShare = 0.5;
 // their conserved edges): over the same budget of moves it raised S3 on
 // SCerevisiae x HSapiens by about 0.003 but lowered it on the migraal pair
 // and on the generated 1,000,000-node pair, and cost more time per move.
+// Nor did a finish of steepest ascent (each node to the best of all g2
+// neighbours of its neighbours' partners, repeated until none gains) over
+// the last 3 % of each anneal: +0.0004 on the migraal pair after 8 million
+// moves, a loss on BioGRID; larger shares lost on both.
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and

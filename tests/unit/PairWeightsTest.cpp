@@ -32,6 +32,23 @@ AdjacencyRows randomRows(std::mt19937& rng, int nodes, int edges)
     return rows;
 }
 
+// Adds `steps` random amounts below `most` to random pairs, in the table and
+// in its dense twin, summed in the same order.
+void addAtRandom(std::mt19937& rng, PairWeights& weights, std::vector<std::vector<float>>& dense, int steps,
+                 float most)
+{
+    const int nodes = static_cast<int>(dense.size());
+    std::uniform_int_distribution<int> node(0, nodes - 1);
+    std::uniform_real_distribution<float> amount(0.0f, most);
+    for (int step = 0; step < steps; ++step) {
+        const int i = node(rng), j = node(rng);
+        const float a = amount(rng);
+        weights.add(i, j, a);
+        dense[i][j] = a + dense[i][j];
+        dense[j][i] = dense[i][j];
+    }
+}
+
 // Edge weights kept beside the rows and created pairs kept apart must read
 // like one dense symmetric matrix, after many random additions done the
 // same way on both.
@@ -50,15 +67,7 @@ TEST(PairWeightsTest, MatchesADenseMatrixUnderRandomAdditions)
             for (int j : rows[i])
                 dense[i][j] = 1;
 
-        std::uniform_int_distribution<int> node(0, nodes - 1);
-        std::uniform_real_distribution<float> amount(0.0f, 3.0f);
-        for (int step = 0; step < 200; ++step) {
-            const int i = node(rng), j = node(rng);
-            const float a = amount(rng);
-            weights.add(i, j, a);
-            dense[i][j] = a + dense[i][j];
-            dense[j][i] = dense[i][j];
-        }
+        addAtRandom(rng, weights, dense, 200, 3.0f);
 
         const PairWeights::Rows byColumn = weights.rowsByColumn(nodes);
         // The walk without a copy visits the same entries in the same order.
@@ -110,15 +119,7 @@ TEST(PairWeightsTest, LongLogSumsInOrderAcrossItsBlocks)
         SCOPED_TRACE(additions);
         weights.clear();
         std::vector<std::vector<float>> dense(nodes, std::vector<float>(nodes, 0.0f));
-        std::uniform_int_distribution<int> node(0, nodes - 1);
-        std::uniform_real_distribution<float> amount(0.0f, 1.0f);
-        for (int step = 0; step < additions; ++step) {
-            const int i = node(rng), j = node(rng);
-            const float a = amount(rng);
-            weights.add(i, j, a);
-            dense[i][j] = a + dense[i][j];
-            dense[j][i] = dense[i][j];
-        }
+        addAtRandom(rng, weights, dense, additions, 1.0f);
         const PairWeights::Rows byColumn = weights.rowsByColumn(nodes);
         for (int i = 0; i < nodes; ++i) {
             std::vector<std::pair<int, float>> expected, found;

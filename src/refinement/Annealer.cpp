@@ -40,6 +40,24 @@ constexpr double coolingFactorLog = -3;
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
+// Some networks melt at the calibrated start: the alignment falls far below
+// its start and stays there, while on others it falls as far but orders
+// again within a few per cent of the budget. So once an anneal has spent
+// holdGrace of its budget, each block whose value is below holdShare of the
+// start's lowers the chain's temperatures (start to end alike) by
+// holdCooling, until the alignment holds. Over equal budgets of moves this
+// raised S3 on SCerevisiae x HSapiens (BioGRID) on all three seeds measured
+// (mean 0.2287 to 0.2322 at 60 million moves), where the value sat at 0.4
+// of the start for the first 40 % of the budget; the temperatures settle at
+// about half. It leaves the migraal pair and syeast0 x syeast25 as they
+// were: their lowest value after the grace is about 0.7 of the start. A
+// share of 0.8 also lowered those two (syeast0 x syeast25 then lost the true
+// alignment on two seeds of four), and so did a grace of 10 %; with no
+// grace, the dip in the first sweeps lowered even the migraal pair, which
+// lost 0.006 at 0.85 of its temperatures.
+constexpr double holdGrace = 0.05;
+constexpr double holdShare = 0.6;
+constexpr double holdCooling = 0.9995;
 // A bound refuses a move only when the chance clears its e^(delta / T) by
 // this factor: the interpolated exp may fall by an ulp or two where the
 // exact delta is the lower one, and the bound must never refuse a move the
@@ -568,6 +586,10 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     const SearchBudget& budget = crew.budget;
     std::uint64_t moves = 0;
     double nextReport = 1.0;
+    // The chain's share of the schedule's temperatures, see holdShare; kept
+    // over restarts, which begin from the same start.
+    double temperatureShare = 1;
+    const double holdValue = chain.value() * holdShare;
     int anneal = 0;
     SeamRepair repair(chain.problemOf());
     double nextRepair = repairsFrom;
@@ -613,10 +635,12 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
                                                   repairSpacing / entriesPerMove);
                 }
             }
-            const double temperature =
-                crew.startTemperature * portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);
+            const double temperature = temperatureShare * crew.startTemperature *
+                                       portableExp(coolingDone(scaled - current, crew.slowStart) * coolingFactorLog);
             const int steps = static_cast<int>(std::min<std::uint64_t>(blockSteps, epochEnd - moves));
             chain.runBlock(steps, temperature);
+            if (scaled - current >= holdGrace && chain.value() < holdValue)
+                temperatureShare *= holdCooling;
             moves += static_cast<std::uint64_t>(steps);
             crew.publish(index, moves);
         }

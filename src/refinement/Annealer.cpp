@@ -72,7 +72,12 @@ constexpr double redrawsFromConservedShare = 0.6;
 // A near candidate that is not also a g2 neighbour of the partner of a
 // second drawn neighbour is drawn again up to so many times, see
 // candidateNear. Measured on the migraal yeast-human pair over a fixed
-// number of moves: 3 and 4 do best, ahead of 1, 2, 6 and 8.
+// number of moves: 3 and 4 do best, ahead of 1, 2, 6 and 8. On the denser
+// SCerevisiae x HSapiens (BioGRID) pair 8 did worse too over 60 million
+// moves (seeds 1 and 2, mean 0.2326 to 0.2310). Nor did drawing two near
+// candidates and proposing the one adjacent to more partners of two further
+// drawn neighbours of u help there: mean of three seeds +0.0005, within
+// their spread, for about a third more time per move.
 constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.

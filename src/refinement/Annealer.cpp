@@ -54,7 +54,9 @@ constexpr int calibrationSamples = 4000;
 // share of 0.8 also lowered those two (syeast0 x syeast25 then lost the true
 // alignment on two seeds of four), and so did a grace of 10 %; with no
 // grace, the dip in the first sweeps lowered even the migraal pair, which
-// lost 0.006 at 0.85 of its temperatures.
+// lost 0.006 at 0.85 of its temperatures. On BioGRID a share of 0.5, or
+// 0.999 a block, gained less (mean 0.2307 each), as did a fixed start of 1.2
+// units in place of the 3.5 (0.2311).
 constexpr double holdGrace = 0.05;
 constexpr double holdShare = 0.6;
 constexpr double holdCooling = 0.9995;

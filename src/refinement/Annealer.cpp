@@ -37,6 +37,9 @@ constexpr double coolingFactorLog = -3;
 // 25,000 per node, 12 seeds each), a slow stretch of a fifth or less of the
 // budget, plain geometric cooling and an end e^0.5 colder all came within
 // the seeds' spread of these values; a start of 3 quanta did slightly worse.
+// On SCerevisiae x HSapiens (BioGRID), with the cooling of a molten start
+// (see holdShare), a slow fifth came within the spread as well (60 million
+// moves, three seeds: mean 0.2326 against 0.2322).
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;

@@ -26,7 +26,8 @@ constexpr std::uint32_t similarShare = 2500;
 // The first temperature, in temperature units (one conserved edge's worth
 // of the objective, see temperatureUnit); the last one is
 // e^-coolingFactorLog times colder. Measured on the real pairs in the
-// quality bench.
+// quality bench. An end e^0.5 colder lost on SCerevisiae x HSapiens
+// (BioGRID, 60 million moves, three seeds: mean 0.2322 to 0.2300).
 constexpr double startQuanta = 3.5;
 constexpr double similarityStartQuanta = 1;
 constexpr double coolingFactorLog = -3;

@@ -37,7 +37,9 @@ using ProgressSink = std::function<void(const SearchProgress&)>;
 // or among its listed similarities), and accepts the resulting move or swap
 // by the Metropolis rule. The temperature falls geometrically with the
 // spent fraction of the budget, from a start and an end calibrated on
-// sampled move deltas, so no network needs hand tuning. A budget of very
+// sampled move deltas, so no network needs hand tuning; a chain whose
+// alignment stays molten far below the start makes its whole schedule
+// colder until the alignment holds. A budget of very
 // many moves per node runs that schedule several times over, each time from
 // the start, since a frozen anneal gains little more. From the middle of
 // each anneal on, a seam repair (see SeamRepair) comes every so often and

@@ -32,13 +32,15 @@ FreeNodeIndex::FreeNodeIndex(const int* keys, std::size_t count) : size(static_c
 
 FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Leaf& leaf)
 {
-    Bounds b{INT_MAX, noKey};
-    for (int key : leaf.key)
-        if (key >= 0) {
-            b.smallest = std::min(b.smallest, key);
-            b.largest = std::max(b.largest, key);
-        }
-    return b;
+    // An empty place holds -1, which is the largest unsigned value, so the
+    // smallest is found without a branch on it.
+    unsigned smallest = UINT_MAX;
+    int largest = noKey;
+    for (int key : leaf.key) {
+        smallest = std::min(smallest, static_cast<unsigned>(key));
+        largest = std::max(largest, key);
+    }
+    return Bounds{smallest == UINT_MAX ? INT_MAX : static_cast<int>(smallest), largest};
 }
 
 FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Block& block)
@@ -59,7 +61,11 @@ int FreeNodeIndex::remove(int node)
     int& leafKey = leaves[i].key[static_cast<std::size_t>(node) % leafArity];
     const int key = leafKey;
     leafKey = noKey;
-    // Above the first subtree whose bounds stay as they were, none change.
+    // A key that bounded nothing leaves every bound as it was; above the
+    // first subtree whose bounds stay as they were, none change.
+    const Bounds& leafBounds = layers[0][i / arity].child[i % arity];
+    if (key != leafBounds.smallest && key != leafBounds.largest)
+        return key;
     Bounds updated = boundsOf(leaves[i]);
     for (std::size_t level = 0; level < layers.size(); ++level) {
         Bounds& stored = layers[level][i / arity].child[i % arity];

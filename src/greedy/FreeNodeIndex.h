@@ -12,9 +12,12 @@
 // eight children per node holds the smallest and largest key of each
 // subtree, a node's eight children in one cache line. About 4.6 bytes per
 // node, so that the removals, at random, find more of it in cache; O(log n)
-// per removal and per query: a query climbs from its starting index to the
-// first subtree on its side that holds a qualifying key, then descends into
-// it, and the bounds are exact, so the descent never turns back.
+// per removal and per query. A removal reads the node's key and its leaf's
+// bounds, and goes on only when the key was one of them (one time in eight
+// in a full leaf of distinct keys); a query climbs from its starting index
+// to the first subtree on its side that holds a qualifying key, then
+// descends into it, and the bounds are exact, so the descent never turns
+// back.
 class FreeNodeIndex {
 public:
     struct Cut {

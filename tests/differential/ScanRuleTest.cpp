@@ -99,7 +99,7 @@ TEST(ScanRule, AgreesWithTheScanOnRandomNearTies)
 TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
 {
     std::mt19937_64 random(11);
-    for (int size : {0, 1, 2, 7, 8, 9, 63, 64, 65, 100, 513, 4100}) {
+    for (int size : {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 100, 128, 129, 513, 1025, 4100}) {
         std::vector<int> keys(size);
         for (int& k : keys)
             k = static_cast<int>(random() % 10) - 1;

@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2},
                       // g2 large enough for the other forms of adjacency test.
                       RecountCase{"S3RowTablesSelfLoops", Objective::S3, 0, true, 60, AdjacencyTest::largestBitMatrixNodes + 1},
+                      // Row tables on both sides, so that the walks over g2
+                      // rows test g1's tables too.
+                      RecountCase{"ECRowTablesBothSidesSimilaritySecondSmaller", Objective::EC, 0.2, true,
+                                  AdjacencyTest::largestBitMatrixNodes + 400, AdjacencyTest::largestBitMatrixNodes + 1},
                       RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
@@ -236,6 +240,14 @@ std::vector<AdjacencyCase> adjacencyCases()
         {"RandomWithSelfLoops", randomEdges(random, 300, 900, true)},
         {"Hubs", edgesWithHubs(random, 500, 400, 3)},
         {"Dense", randomEdges(random, 60, 1500, true)},
+        // A row of thousands of keys, its self-loop among them: its table
+        // grows many times before no bucket holds more than four.
+        {"HubWithSelfLoop", "n0\tn0\n" + edgesWithHubs(random, 3000, 100, 0) + [] {
+             std::string star;
+             for (int v = 1; v < 3000; ++v)
+                 star += "n0\tn" + std::to_string(v) + "\n";
+             return star;
+         }()},
         {"OneNodeWithALoop", "n0\tn0\n"},
         {"TwoNodes", "n0\tn1\n"},
         {"Empty", ""},
@@ -244,7 +256,7 @@ std::vector<AdjacencyCase> adjacencyCases()
 
 class AdjacencyTestTest : public ::testing::TestWithParam<AdjacencyCase> {};
 
-// Both forms, tested on every pair of nodes, including a node with itself.
+// Every form, tested on every pair of nodes, including a node with itself.
 TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
 {
     const Network network = networkFrom(GetParam().edges);

@@ -44,6 +44,14 @@ struct FlatGraph {
 //   at most half full.
 // Memory: n^2 / 8 bytes for the matrix (bounded by largestBitMatrixNodes),
 // else O(n + m).
+// Tried on the migraal pair, none faster side by side over the same moves:
+// a branch-free binary search in 16-bit copies of the sorted rows in place
+// of the row tables (the working set fits the 512 KB cache, but 35% more
+// instructions, 0.85 times the moves per second); 16-bit copies of the rows
+// for the walks alone (a quarter fewer misses in a simulated 512 KB cache,
+// no gain); looking a row's place up once per walk (6% fewer instructions,
+// no gain). Row tables in place of the matrix on syeast0 x syeast25 ran
+// 0.81 times as fast; a matrix for the 2,390 migraal yeast nodes 0.96.
 class AdjacencyTest {
 public:
     enum class Kind { BitMatrix, RowTables, EdgeTable };

@@ -81,7 +81,9 @@ private:
     const SearchProblem* problem;
     std::vector<int> partner;
     std::vector<int> owner;
-    // Per g2 node, how many of its neighbours are partners: induced entries in O(1).
+    // Per g2 node, how many of its neighbours are partners: induced entries
+    // in O(1). Kept side by side with the owners (a proposal reads both of
+    // its candidate), they ran no faster on the migraal and BioGRID pairs.
     std::vector<int> partnerNeighbours;
     // Per g1 node, how many of its other neighbours' edges to it are
     // conserved: the conserved entries of a node where it is, in O(1).

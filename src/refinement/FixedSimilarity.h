@@ -19,6 +19,8 @@ public:
     int columnAt(int row, int index) const { return column[rowStart[row] + index]; }
 
 private:
+    static const int* lowerBound(const int* base, std::size_t count, int key);
+
     std::vector<std::uint32_t> rowStart;
     std::vector<int> column;
     std::vector<std::int64_t> value;

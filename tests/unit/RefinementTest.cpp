@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Annealer.h"
+#include "FixedSimilarity.h"
 #include "Network.h"
 #include "PortableExp.h"
 #include "RandomStream.h"
@@ -165,6 +166,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
+
+// Every column of rows from empty to ten entries, listed or not, below,
+// between and past the listed ones, and a row that lists a column twice
+// (the first entry counts, as the reader's own look-up finds it).
+TEST(FixedSimilarityTest, AnswersLikeTheScoresItWasMadeFrom)
+{
+    std::mt19937 random(3);
+    const int rows = 12;
+    const int columns = 40;
+    SparseSimilarity sparse(rows);
+    for (int r = 0; r < rows - 1; ++r) {
+        std::vector<SparseSimilarity::Entry> entries;
+        for (int c = static_cast<int>(random() % 3); c < columns && static_cast<int>(entries.size()) < r;
+             c += 1 + static_cast<int>(random() % 5))
+            entries.push_back({c, static_cast<float>(random() % 1000 + 1) / 1000.0f});
+        sparse.setRow(r, entries);
+    }
+    sparse.setRow(rows - 1, {{2, 0.25f}, {7, 0.5f}, {7, 0.75f}, {9, 1.0f}});
+    const FixedSimilarity fixed(sparse);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            ASSERT_EQ(fixed.at(r, c), static_cast<std::int64_t>(std::nearbyint(
+                                          static_cast<double>(sparse.at(r, c)) * RefinementObjective::similarityScale)))
+                << r << " " << c;
+}
 
 // A bound on the conserved entries refuses a move only if the exact counts
 // would: that needs every objective to grow with the conserved entries

@@ -83,12 +83,12 @@ void expectBoundCoversExact(const SearchState& state, int u, int target)
     ASSERT_EQ(bound.similaritySum, exact.similaritySum);
     if (v >= 0) {
         std::int64_t walked = 0;
-        const TrackedCounts half = state.halfBoundAfterSwap(u, v, walked);
+        const TrackedCounts half = state.halfBoundAfterSwap(u, v, bound, walked);
         ASSERT_GE(half.conservedEntries, exact.conservedEntries);
         ASSERT_LE(half.conservedEntries, bound.conservedEntries);
         ASSERT_EQ(half.inducedEntries, exact.inducedEntries);
         ASSERT_EQ(half.similaritySum, exact.similaritySum);
-        ASSERT_EQ(state.countsAfterSwap(u, v, walked), exact);
+        ASSERT_EQ(state.countsAfterSwap(u, v, bound, walked), exact);
     }
 }
 

@@ -210,17 +210,19 @@ public:
     {
         const double boundChance = chance * boundMargin;
         if (v < 0) {
-            if (refusedBound(state.boundAfterMove(u, target), inverseTemperature, boundChance))
+            const TrackedCounts bound = state.boundAfterMove(u, target);
+            if (refusedBound(bound, inverseTemperature, boundChance))
                 return false;
-            after = state.countsAfterMove(u, target);
+            after = state.countsAfterMove(u, target, bound);
             return true;
         }
-        if (refusedBound(state.boundAfterSwap(u, v), inverseTemperature, boundChance))
+        const TrackedCounts bound = state.boundAfterSwap(u, v);
+        if (refusedBound(bound, inverseTemperature, boundChance))
             return false;
         std::int64_t walked;
-        if (refusedBound(state.halfBoundAfterSwap(u, v, walked), inverseTemperature, boundChance))
+        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance))
             return false;
-        after = state.countsAfterSwap(u, v, walked);
+        after = state.countsAfterSwap(u, v, bound, walked);
         return true;
     }
 

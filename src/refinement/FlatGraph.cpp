@@ -1,5 +1,7 @@
 #include "FlatGraph.h"
 
+#include <algorithm>
+
 FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
 {
     rowStart.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
@@ -42,38 +44,50 @@ void AdjacencyTest::buildBitMatrix(const FlatGraph& graph)
     }
 }
 
-// Every row gets at least one bucket and twice as many lanes as keys, so a
-// probe sequence always ends at a free lane. Time and memory: O(n + m).
+// The keys of a row are a's neighbours and, with a self-loop, a itself.
+// Each row starts at a quarter of its keys (one bucket at least) and grows
+// by about 1/64 until no bucket holds more than four: a few tries per row on
+// the real networks, and always an end, since distinct keys get distinct
+// buckets once there are enough. Time: O(n + m) times the tries; memory:
+// O(n + m).
 void AdjacencyTest::buildRowTables(const FlatGraph& graph)
 {
     const int n = graph.nodeCount;
     tableStart.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        const std::uint32_t keys = static_cast<std::uint32_t>(graph.degree(a) + graph.selfLoop[a]);
-        tableStart[a + 1] = tableStart[a] + (keys + 1) / 2 + 1;
-    }
+    std::vector<std::uint8_t> load;
+    for (int a = 0; a < n; ++a)
+        tableStart[a + 1] = tableStart[a] + bucketsWithoutOverflow(graph, a, load);
     rowBuckets.assign(tableStart[n], 0);
     for (int a = 0; a < n; ++a) {
         const std::uint32_t first = tableStart[a];
         const std::uint32_t buckets = tableStart[a + 1] - first;
+        const auto insert = [&](int node) {
+            std::uint64_t& bucket = rowBuckets[first + bucketOf(node, buckets)];
+            int shift = 0;
+            while ((bucket >> shift) & 0xFFFF)
+                shift += 16;
+            bucket |= rowKey(node) << shift;
+        };
         for (const int* b = graph.begin(a); b != graph.end(a); ++b)
-            insertInRow(first, buckets, *b);
+            insert(*b);
         if (graph.selfLoop[a])
-            insertInRow(first, buckets, a);
+            insert(a);
     }
 }
 
-void AdjacencyTest::insertInRow(std::uint32_t first, std::uint32_t buckets, int node)
+std::uint32_t AdjacencyTest::bucketsWithoutOverflow(const FlatGraph& graph, int a, std::vector<std::uint8_t>& load)
 {
-    std::uint32_t at = first + bucketOf(node, buckets);
-    for (;;) {
-        for (int shift = 0; shift < 64; shift += 16) {
-            if (((rowBuckets[at] >> shift) & 0xFFFF) == 0) {
-                rowBuckets[at] |= rowKey(node) << shift;
-                return;
-            }
-        }
-        at = at + 1 == first + buckets ? first : at + 1;
+    const std::uint32_t keys = static_cast<std::uint32_t>(graph.degree(a) + graph.selfLoop[a]);
+    for (std::uint32_t buckets = std::max<std::uint32_t>(1, (keys + 3) / 4);; buckets += 1 + buckets / 64) {
+        load.assign(buckets, 0);
+        bool overflows = false;
+        const auto count = [&](int node) { overflows |= ++load[bucketOf(node, buckets)] > 4; };
+        for (const int* b = graph.begin(a); b != graph.end(a) && !overflows; ++b)
+            count(*b);
+        if (graph.selfLoop[a])
+            count(a);
+        if (!overflows)
+            return buckets;
     }
 }
 

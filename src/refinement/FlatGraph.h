@@ -33,15 +33,25 @@ struct FlatGraph {
 // common case, so that the many independent tests of a walk overlap their
 // cache misses. Three forms, by size:
 // - a bit matrix, while it stays small enough for the caches;
-// - a small open-addressing table per row, four 16-bit keys to a 64-bit
-//   bucket compared at once, at most half full, so a test reads one bucket
-//   almost always: a few bytes per entry, and the rows a walk tests stay in
-//   the caches;
+// - a small hash table per row, four 16-bit keys to a 64-bit bucket
+//   compared at once, with as few buckets (at least a quarter of the keys)
+//   as leave no bucket with more than four keys: a test reads one bucket and
+//   compares once, with no probe sequence and no branch, and the tables take
+//   about 8 bytes per entry (fewer than half-full open addressing did on the
+//   real networks);
 // - above 65,534 nodes, where rows are short and the index of row tables
 //   would cost a miss of its own, one open-addressing table of the edges,
 //   at most half full.
 // Memory: n^2 / 8 bytes for the matrix (bounded by largestBitMatrixNodes),
 // else O(n + m).
+// Tried on the migraal pair, none faster side by side over the same moves:
+// a branch-free binary search in 16-bit copies of the sorted rows in place
+// of the row tables (the working set fits the 512 KB cache, but 35% more
+// instructions, 0.85 times the moves per second); 16-bit copies of the rows
+// for the walks alone (a quarter fewer misses in a simulated 512 KB cache,
+// no gain); looking a row's place up once per walk (6% fewer instructions,
+// no gain). Row tables in place of the matrix on syeast0 x syeast25 ran
+// 0.81 times as fast; a matrix for the 2,390 migraal yeast nodes 0.96.
 class AdjacencyTest {
 public:
     enum class Kind { BitMatrix, RowTables, EdgeTable };
@@ -80,22 +90,13 @@ private:
     static constexpr std::uint64_t laneHighs = 0x8000800080008000ULL;
     static constexpr std::uint64_t emptyKey = ~static_cast<std::uint64_t>(0);
 
+    // Every key sits in its home bucket, so that bucket alone answers.
     TESSAREL_ALWAYS_INLINE bool inRowTable(int a, int b) const
     {
         const std::uint32_t first = tableStart[a];
         const std::uint32_t buckets = tableStart[a + 1] - first;
-        const std::uint64_t pattern = rowKey(b) * laneOnes;
-        std::uint32_t at = first + bucketOf(b, buckets);
-        for (;;) {
-            const std::uint64_t bucket = rowBuckets[at];
-            const std::uint64_t found = zeroLanes(bucket ^ pattern);
-            // A bucket with a free lane ends the search (insertion fills the
-            // buckets from the home one on, without gaps), and almost every
-            // search ends at the home bucket: one predictable branch.
-            if (__builtin_expect((found | zeroLanes(bucket)) != 0, 1))
-                return found != 0;
-            at = at + 1 == first + buckets ? first : at + 1;
-        }
+        const std::uint64_t bucket = rowBuckets[first + bucketOf(b, buckets)];
+        return zeroLanes(bucket ^ (rowKey(b) * laneOnes)) != 0;
     }
 
     // Measured on the generated 1,000,000-node pair: probing slot by slot
@@ -136,7 +137,7 @@ private:
 
     void buildBitMatrix(const FlatGraph& graph);
     void buildRowTables(const FlatGraph& graph);
-    void insertInRow(std::uint32_t first, std::uint32_t buckets, int node);
+    static std::uint32_t bucketsWithoutOverflow(const FlatGraph& graph, int a, std::vector<std::uint8_t>& load);
     void buildEdgeTable(const FlatGraph& graph);
     void insertEdge(std::uint64_t key);
 

@@ -47,10 +47,14 @@ public:
     // entries and similarity are exact. O(1).
     TrackedCounts boundAfterMove(int u, int target) const;
     TrackedCounts boundAfterSwap(int u, int v) const;
-    // A tighter bound on a swap: u's side walked, v's side bounded. `walked`
-    // receives u's walk, which countsAfterSwap then reuses. O(degree of u).
-    TrackedCounts halfBoundAfterSwap(int u, int v, std::int64_t& walked) const;
-    TrackedCounts countsAfterSwap(int u, int v, std::int64_t walked) const;
+    // The exact counts from the proposal's bound, whose induced entries and
+    // similarity are exact already: only the conserved entries are walked.
+    TrackedCounts countsAfterMove(int u, int target, const TrackedCounts& bound) const;
+    // A tighter bound on a swap from its bound: u's side walked, v's side
+    // bounded. `walked` receives u's walk, which countsAfterSwap then reuses.
+    // O(degree of u).
+    TrackedCounts halfBoundAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t& walked) const;
+    TrackedCounts countsAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t walked) const;
 
     void applyMove(int u, int target, const TrackedCounts& after);
     void applySwap(int u, int v, const TrackedCounts& after);
@@ -81,7 +85,9 @@ private:
     const SearchProblem* problem;
     std::vector<int> partner;
     std::vector<int> owner;
-    // Per g2 node, how many of its neighbours are partners: induced entries in O(1).
+    // Per g2 node, how many of its neighbours are partners: induced entries
+    // in O(1). Kept side by side with the owners (a proposal reads both of
+    // its candidate), they ran no faster on the migraal and BioGRID pairs.
     std::vector<int> partnerNeighbours;
     // Per g1 node, how many of its other neighbours' edges to it are
     // conserved: the conserved entries of a node where it is, in O(1).
@@ -151,29 +157,28 @@ inline std::int64_t SearchState::similarityChange(int u, int from, int to) const
 
 inline TrackedCounts SearchState::countsAfterMove(int u, int target) const
 {
-    const int from = partner[u];
-    TrackedCounts after = tracked;
-    after.conservedEntries += conservedAround(u, target, -1) - conservedHere(u);
-    after.inducedEntries += inducedAround(target, from) - inducedAround(from, -1);
-    after.similaritySum += similarityChange(u, from, target);
+    return countsAfterMove(u, target, boundAfterMove(u, target));
+}
+
+inline TrackedCounts SearchState::countsAfterMove(int u, int target, const TrackedCounts& bound) const
+{
+    TrackedCounts after = bound;
+    after.conservedEntries = tracked.conservedEntries + conservedAround(u, target, -1) - conservedHere(u);
     return after;
 }
 
 inline TrackedCounts SearchState::countsAfterSwap(int u, int v) const
 {
-    return countsAfterSwap(u, v, conservedAround(u, partner[v], v));
+    return countsAfterSwap(u, v, boundAfterSwap(u, v), conservedAround(u, partner[v], v));
 }
 
-inline TrackedCounts SearchState::countsAfterSwap(int u, int v, std::int64_t walked) const
+inline TrackedCounts SearchState::countsAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t walked) const
 {
-    const int a = partner[u];
-    const int b = partner[v];
-    TrackedCounts after = tracked;
+    TrackedCounts after = bound;
     // The edge between u and v, if any, stays as it was (both ends move
     // together), so it leaves both walks and both current counts.
-    after.conservedEntries +=
-        walked + conservedAround(v, a, u) - conservedHere(u) - conservedHere(v) + 4 * sharedConserved(u, v);
-    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    after.conservedEntries = tracked.conservedEntries + walked + conservedAround(v, partner[u], u) - conservedHere(u) -
+                             conservedHere(v) + 4 * sharedConserved(u, v);
     return after;
 }
 
@@ -203,14 +208,13 @@ inline TrackedCounts SearchState::boundAfterSwap(int u, int v) const
     return after;
 }
 
-inline TrackedCounts SearchState::halfBoundAfterSwap(int u, int v, std::int64_t& walked) const
+inline TrackedCounts SearchState::halfBoundAfterSwap(int u, int v, const TrackedCounts& bound,
+                                                     std::int64_t& walked) const
 {
-    const int a = partner[u];
-    const int b = partner[v];
-    walked = conservedAround(u, b, v);
-    TrackedCounts after = tracked;
-    after.conservedEntries += walked + conservedCeiling(v, a) - conservedHere(u) - conservedHere(v) + 4;
-    after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
+    walked = conservedAround(u, partner[v], v);
+    TrackedCounts after = bound;
+    after.conservedEntries =
+        tracked.conservedEntries + walked + conservedCeiling(v, partner[u]) - conservedHere(u) - conservedHere(v) + 4;
     after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
     return after;
 }

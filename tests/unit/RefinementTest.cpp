@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Annealer.h"
+#include "FixedSimilarity.h"
 #include "Network.h"
 #include "PortableExp.h"
 #include "RandomStream.h"
@@ -82,12 +83,12 @@ void expectBoundCoversExact(const SearchState& state, int u, int target)
     ASSERT_EQ(bound.similaritySum, exact.similaritySum);
     if (v >= 0) {
         std::int64_t walked = 0;
-        const TrackedCounts half = state.halfBoundAfterSwap(u, v, walked);
+        const TrackedCounts half = state.halfBoundAfterSwap(u, v, bound, walked);
         ASSERT_GE(half.conservedEntries, exact.conservedEntries);
         ASSERT_LE(half.conservedEntries, bound.conservedEntries);
         ASSERT_EQ(half.inducedEntries, exact.inducedEntries);
         ASSERT_EQ(half.similaritySum, exact.similaritySum);
-        ASSERT_EQ(state.countsAfterSwap(u, v, walked), exact);
+        ASSERT_EQ(state.countsAfterSwap(u, v, bound, walked), exact);
     }
 }
 
@@ -158,9 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"OneNodeEachNoEdgesButALoop", Objective::S3, 0.5, true, 1, 2},
                       // g2 large enough for the other forms of adjacency test.
                       RecountCase{"S3RowTablesSelfLoops", Objective::S3, 0, true, 60, AdjacencyTest::largestBitMatrixNodes + 1},
+                      // Row tables on both sides, so that the walks over g2
+                      // rows test g1's tables too.
+                      RecountCase{"ECRowTablesBothSidesSimilaritySecondSmaller", Objective::EC, 0.2, true,
+                                  AdjacencyTest::largestBitMatrixNodes + 400, AdjacencyTest::largestBitMatrixNodes + 1},
                       RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
+
+// Every column of rows from empty to ten entries, listed or not, below,
+// between and past the listed ones, and a row that lists a column twice
+// (the first entry counts, as the reader's own look-up finds it).
+TEST(FixedSimilarityTest, AnswersLikeTheScoresItWasMadeFrom)
+{
+    std::mt19937 random(3);
+    const int rows = 12;
+    const int columns = 40;
+    SparseSimilarity sparse(rows);
+    for (int r = 0; r < rows - 1; ++r) {
+        std::vector<SparseSimilarity::Entry> entries;
+        for (int c = static_cast<int>(random() % 3); c < columns && static_cast<int>(entries.size()) < r;
+             c += 1 + static_cast<int>(random() % 5))
+            entries.push_back({c, static_cast<float>(random() % 1000 + 1) / 1000.0f});
+        sparse.setRow(r, entries);
+    }
+    sparse.setRow(rows - 1, {{2, 0.25f}, {7, 0.5f}, {7, 0.75f}, {9, 1.0f}});
+    const FixedSimilarity fixed(sparse);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            ASSERT_EQ(fixed.at(r, c), static_cast<std::int64_t>(std::nearbyint(
+                                          static_cast<double>(sparse.at(r, c)) * RefinementObjective::similarityScale)))
+                << r << " " << c;
+}
 
 // A bound on the conserved entries refuses a move only if the exact counts
 // would: that needs every objective to grow with the conserved entries
@@ -236,6 +266,14 @@ std::vector<AdjacencyCase> adjacencyCases()
         {"RandomWithSelfLoops", randomEdges(random, 300, 900, true)},
         {"Hubs", edgesWithHubs(random, 500, 400, 3)},
         {"Dense", randomEdges(random, 60, 1500, true)},
+        // A row of thousands of keys, its self-loop among them: its table
+        // grows many times before no bucket holds more than four.
+        {"HubWithSelfLoop", "n0\tn0\n" + edgesWithHubs(random, 3000, 100, 0) + [] {
+             std::string star;
+             for (int v = 1; v < 3000; ++v)
+                 star += "n0\tn" + std::to_string(v) + "\n";
+             return star;
+         }()},
         {"OneNodeWithALoop", "n0\tn0\n"},
         {"TwoNodes", "n0\tn1\n"},
         {"Empty", ""},
@@ -244,7 +282,7 @@ std::vector<AdjacencyCase> adjacencyCases()
 
 class AdjacencyTestTest : public ::testing::TestWithParam<AdjacencyCase> {};
 
-// Both forms, tested on every pair of nodes, including a node with itself.
+// Every form, tested on every pair of nodes, including a node with itself.
 TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
 {
     const Network network = networkFrom(GetParam().edges);

@@ -43,6 +43,15 @@ void Skeleton::lowerRemainingDegree(int i)
         exhausted.push_back(i);
 }
 
+void Skeleton::prefetchLevelMove(int i) const
+{
+    const int remaining = state[i].remaining;
+    if (remaining >= 1 && remaining <= highestLevel)
+        atDegree[remaining].prefetch(i);
+    if (remaining >= 2 && remaining <= highestLevel + 1)
+        atDegree[remaining - 1].prefetch(i);
+}
+
 void Skeleton::sweepExhausted()
 {
     for (int i : exhausted)
@@ -159,6 +168,9 @@ void Skeleton::removeAsLeaf(int i)
 {
     const AdjacencyRows::Row row = network.neighbors[i];
     prefetchStates(row);
+    for (const int n : row)
+        if (state[n].removed == 0)
+            prefetchLevelMove(n);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
@@ -184,16 +196,21 @@ void Skeleton::removeAtLevel(int i, int level)
         live.push_back(n);
         x = x + network.edgeWeight.atNeighbour(i, k);
     }
-    // Their rows are searched for the pairs below.
-    for (const int n : live)
+    // Their rows are searched for the pairs below, and their places in the
+    // level sets are about to change.
+    for (const int n : live) {
         network.neighbors.prefetchRow(static_cast<std::size_t>(n));
+        prefetchLevelMove(n);
+    }
     atDegree[level].erase(i);
     state[i].remaining = 0;
+    // Lowering touches only the node state and the level sets, adding only
+    // the pair weights, so all the lowering may come first.
+    for (const int n : live)
+        lowerRemainingDegree(n);
     const float pairs = static_cast<float>(level * (level - 1) / 2);
-    for (std::size_t k = 0; k < live.size(); ++k) {
-        lowerRemainingDegree(live[k]);
+    for (std::size_t k = 0; k < live.size(); ++k)
         for (std::size_t l = k + 1; l < live.size(); ++l)
             network.edgeWeight.add(live[k], live[l], x / pairs);
-    }
     state[i].removed = 1;
 }

@@ -21,7 +21,10 @@ class Network;
 // A removal reads the state of every neighbour, in no useful order on a
 // large network, so the three per-node values it needs are copied side by
 // side for the run: one cache miss per neighbour rather than three. The
-// network's arrays get them back when the Skeleton ends.
+// network's arrays get them back when the Skeleton ends. Moving a node
+// between levels changes a word of two level sets, and on a million nodes
+// those sets outgrow the cache: a removal starts fetching those words for
+// all its neighbours before it lowers any, so that their misses overlap.
 class Skeleton {
 public:
     // Tracks remaining degrees from 1 to `highestLevel`.
@@ -46,6 +49,8 @@ private:
     void removeAsLeaf(int i);
     void removeAtLevel(int i, int level);
     void lowerRemainingDegree(int i);
+    // Starts fetching the level-set words that lowering i will change.
+    void prefetchLevelMove(int i) const;
     void sweepExhausted();
     int highestOccupiedLevel(int d) const;
 

@@ -11,8 +11,13 @@ Skeleton::Skeleton(Network& network, int highestLevel)
       highestLevel(std::max(highestLevel, 1)),
       atDegree(this->highestLevel + 1, IndexSet(network.nodeCount))
 {
-    for (int i = 0; i < network.nodeCount; ++i)
-        state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], network.removed[i]};
+    for (int i = 0; i < network.nodeCount; ++i) {
+        const PairWeights::RowPlace row = network.edgeWeight.placeOfRow(i);
+        state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], static_cast<std::uint32_t>(row.start),
+                             static_cast<std::uint32_t>(row.length), network.removed[i] != 0};
+    }
+    if (network.nodeCount > 0)
+        rowEntries = network.neighbors[0].begin();
     for (int i = 0; i < network.nodeCount; ++i) {
         const int remaining = state[i].remaining;
         if (remaining >= 1 && remaining <= this->highestLevel)
@@ -97,7 +102,7 @@ void Skeleton::passAtDegreeOne()
     const IndexSet& ones = atDegree[1];
     forgetUpcoming();
     for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1)) {
-        fetchAhead(ones, next, false);
+        fetchAhead(ones, next);
         removeAsLeaf(next);
     }
 }
@@ -107,7 +112,7 @@ void Skeleton::passAtLevel(int level)
     const IndexSet& nodes = atDegree[level];
     forgetUpcoming();
     for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1)) {
-        fetchAhead(nodes, next, true);
+        fetchAhead(nodes, next);
         removeAtLevel(next, level);
     }
 }
@@ -137,10 +142,9 @@ void Skeleton::findUpcoming(const IndexSet& nodes, int next)
 }
 
 // The node three ahead gets its row offsets fetched, the one two ahead its
-// row, the next one the state of its neighbours and, when the removal
-// searches their rows, their row offsets: each what the stage before
-// brought in.
-void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows)
+// row, the next one the state of its neighbours, which holds their row
+// places too: each what the stage before brought in.
+void Skeleton::fetchAhead(const IndexSet& nodes, int next)
 {
     findUpcoming(nodes, next);
     const int first = upcoming[0], second = upcoming[1], third = upcoming[2];
@@ -148,9 +152,6 @@ void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows)
         return;
     const AdjacencyRows::Row row = network.neighbors[first];
     prefetchStates(row);
-    if (neighbourRows)
-        for (const int n : row)
-            network.neighbors.prefetch(static_cast<std::size_t>(n));
     if (second < 0)
         return;
     network.neighbors.prefetchRow(static_cast<std::size_t>(second));
@@ -199,7 +200,7 @@ void Skeleton::removeAtLevel(int i, int level)
     // Their rows are searched for the pairs below, and their places in the
     // level sets are about to change.
     for (const int n : live) {
-        network.neighbors.prefetchRow(static_cast<std::size_t>(n));
+        __builtin_prefetch(rowEntries + state[n].rowStart);
         prefetchLevelMove(n);
     }
     atDegree[level].erase(i);
@@ -211,6 +212,6 @@ void Skeleton::removeAtLevel(int i, int level)
     const float pairs = static_cast<float>(level * (level - 1) / 2);
     for (std::size_t k = 0; k < live.size(); ++k)
         for (std::size_t l = k + 1; l < live.size(); ++l)
-            network.edgeWeight.add(live[k], live[l], x / pairs);
+            network.edgeWeight.add(live[k], rowPlace(live[k]), live[l], rowPlace(live[l]), x / pairs);
     state[i].removed = 1;
 }

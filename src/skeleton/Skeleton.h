@@ -17,14 +17,14 @@ class Network;
 // index order would process, in the same order, so every float addition
 // happens as in that scan. Cost: O((n + m) log64 n) for all levels together
 // (m the input edges) plus O(d) per choice of level, beside the pairs that
-// removals add to the weights; memory n / 8 bytes per level in use and 12
+// removals add to the weights; memory n / 8 bytes per level in use and 16
 // bytes per node for a working copy of the node state.
 //
 // A removal reads the state of every neighbour, in no useful order on a
 // large network, so the per-node values it needs (weight, remaining degree,
-// removal and row place) are copied side by side for the run: one cache miss
-// per neighbour rather than four; 16 bytes per node. The
-// network's arrays get them back when the Skeleton ends. Moving a node
+// removal and row place) are copied side by side for the run: one cache
+// miss per neighbour rather than four. The network's arrays get them back
+// when the Skeleton ends. Moving a node
 // between levels changes a word of two level sets, and on a million nodes
 // those sets outgrow the cache: a removal starts fetching those words for
 // all its neighbours before it lowers any, so that their misses overlap.

@@ -38,6 +38,8 @@ public:
     float at(int i, int j) const;
     // The weight of i with its k-th neighbour.
     float atNeighbour(int i, std::size_t k) const { return state->onEdges[startOf(i) + k]; }
+    // The weight at `place` in the flat order of all rows.
+    float atFlat(std::size_t place) const { return state->onEdges[place]; }
     // weight(i, j) <- amount + weight(i, j), in both orders.
     void add(int i, int j, float amount);
     // Where a row lies in the flat order of all rows.

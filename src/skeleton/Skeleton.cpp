@@ -141,22 +141,22 @@ void Skeleton::findUpcoming(const IndexSet& nodes, int next)
     }
 }
 
-// The node three ahead gets its row offsets fetched, the one two ahead its
-// row, the next one the state of its neighbours, which holds their row
-// places too: each what the stage before brought in.
+// The node three ahead gets its state fetched, which holds its row place,
+// the one two ahead its row, the next one the state of its neighbours:
+// each what the stage before brought in.
 void Skeleton::fetchAhead(const IndexSet& nodes, int next)
 {
     findUpcoming(nodes, next);
     const int first = upcoming[0], second = upcoming[1], third = upcoming[2];
     if (first < 0)
         return;
-    const AdjacencyRows::Row row = network.neighbors[first];
+    const AdjacencyRows::Row row = rowOf(first);
     prefetchStates(row);
     if (second < 0)
         return;
-    network.neighbors.prefetchRow(static_cast<std::size_t>(second));
+    __builtin_prefetch(rowEntries + state[second].rowStart);
     if (third >= 0)
-        network.neighbors.prefetch(static_cast<std::size_t>(third));
+        __builtin_prefetch(&state[third]);
 }
 
 void Skeleton::prefetchStates(AdjacencyRows::Row row) const
@@ -167,7 +167,7 @@ void Skeleton::prefetchStates(AdjacencyRows::Row row) const
 
 void Skeleton::removeAsLeaf(int i)
 {
-    const AdjacencyRows::Row row = network.neighbors[i];
+    const AdjacencyRows::Row row = rowOf(i);
     prefetchStates(row);
     for (const int n : row)
         if (state[n].removed == 0)
@@ -177,7 +177,7 @@ void Skeleton::removeAsLeaf(int i)
         if (state[n].removed != 0)
             continue;
         // n may be i itself (a self-loop): both weights are read before the write.
-        state[n].weight = (network.edgeWeight.atNeighbour(i, k) + state[i].weight) + state[n].weight;
+        state[n].weight = (network.edgeWeight.atFlat(state[i].rowStart + k) + state[i].weight) + state[n].weight;
         lowerRemainingDegree(n);
         lowerRemainingDegree(i);
     }
@@ -188,14 +188,14 @@ void Skeleton::removeAtLevel(int i, int level)
 {
     float x = state[i].weight;
     live.clear();
-    const AdjacencyRows::Row row = network.neighbors[i];
+    const AdjacencyRows::Row row = rowOf(i);
     prefetchStates(row);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
             continue;
         live.push_back(n);
-        x = x + network.edgeWeight.atNeighbour(i, k);
+        x = x + network.edgeWeight.atFlat(state[i].rowStart + k);
     }
     // Their rows are searched for the pairs below, and their places in the
     // level sets are about to change.

@@ -70,6 +70,11 @@ private:
     };
     static_assert(sizeof(NodeState) == 16, "four node states to a cache line");
     PairWeights::RowPlace rowPlace(int i) const { return {state[i].rowStart, state[i].rowLength}; }
+    AdjacencyRows::Row rowOf(int i) const
+    {
+        const int* const first = rowEntries + state[i].rowStart;
+        return AdjacencyRows::Row(first, first + state[i].rowLength);
+    }
 
     Network& network;
     HugeVector<NodeState> state;

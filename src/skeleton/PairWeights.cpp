@@ -24,11 +24,13 @@ void PairWeights::setEveryEdge(float weight)
     std::fill(state->onEdges.begin(), state->onEdges.end(), weight);
 }
 
-std::ptrdiff_t PairWeights::placeOf(int i, int j) const
+std::ptrdiff_t PairWeights::placeIn(RowPlace row, int j) const
 {
-    const AdjacencyRows::Row row = state->neighbors[i];
-    const auto found = std::lower_bound(row.begin(), row.end(), j);
-    return found != row.end() && *found == j ? found - row.begin() : -1;
+    // Row 0 starts the flat array of all rows.
+    const int* const first = state->neighbors[0].begin() + row.start;
+    const int* const last = first + row.length;
+    const int* const found = std::lower_bound(first, last, j);
+    return found != last && *found == j ? found - first : -1;
 }
 
 float PairWeights::at(int i, int j) const
@@ -52,17 +54,23 @@ float PairWeights::at(int i, int j) const
 // them not neighbours. The weight is the same in both rows either way.
 void PairWeights::add(int i, int j, float amount)
 {
-    const bool fromI = rowLength(i) <= rowLength(j);
-    const int near = fromI ? i : j, far = fromI ? j : i;
-    const std::ptrdiff_t place = placeOf(near, far);
+    add(i, placeOfRow(i), j, placeOfRow(j), amount);
+}
+
+void PairWeights::add(int i, RowPlace rowOfI, int j, RowPlace rowOfJ, float amount)
+{
+    const bool fromI = rowOfI.length <= rowOfJ.length;
+    const int far = fromI ? j : i;
+    const RowPlace nearRow = fromI ? rowOfI : rowOfJ, farRow = fromI ? rowOfJ : rowOfI;
+    const std::ptrdiff_t place = placeIn(nearRow, far);
     if (place < 0) {
         logAddition({std::min(i, j), std::max(i, j), amount});
         return;
     }
-    float& weight = state->onEdges[startOf(near) + place];
+    float& weight = state->onEdges[nearRow.start + place];
     weight = amount + weight;
-    if (near != far)
-        state->onEdges[startOf(far) + placeOf(far, near)] = weight;
+    if (i != j)
+        state->onEdges[farRow.start + placeIn(farRow, fromI ? i : j)] = weight;
 }
 
 void PairWeights::startLogBlock()

@@ -38,8 +38,19 @@ public:
     float at(int i, int j) const;
     // The weight of i with its k-th neighbour.
     float atNeighbour(int i, std::size_t k) const { return state->onEdges[startOf(i) + k]; }
+    // The weight at `place` in the flat order of all rows.
+    float atFlat(std::size_t place) const { return state->onEdges[place]; }
     // weight(i, j) <- amount + weight(i, j), in both orders.
     void add(int i, int j, float amount);
+    // Where a row lies in the flat order of all rows.
+    struct RowPlace {
+        std::size_t start;
+        std::size_t length;
+    };
+    RowPlace placeOfRow(int i) const { return {startOf(i), rowLength(i)}; }
+    // add with the places of both rows given, for a caller that keeps them
+    // at hand: the row offsets are not looked up again.
+    void add(int i, RowPlace rowOfI, int j, RowPlace rowOfJ, float amount);
 
     // Every node's non-zero weights, row by row, each row in ascending
     // column order: row i is entries[start[i]] up to entries[start[i + 1]].
@@ -107,7 +118,8 @@ private:
     std::size_t startOf(int i) const { return state->neighbors.starts()[i]; }
     std::size_t rowLength(int i) const { return state->neighbors.starts()[i + 1] - startOf(i); }
     // The place of j in i's row, or -1 when they are not neighbours.
-    std::ptrdiff_t placeOf(int i, int j) const;
+    std::ptrdiff_t placeOf(int i, int j) const { return placeIn(placeOfRow(i), j); }
+    std::ptrdiff_t placeIn(RowPlace row, int j) const;
     std::shared_ptr<State> state;
 };
 

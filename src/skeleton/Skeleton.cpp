@@ -11,8 +11,13 @@ Skeleton::Skeleton(Network& network, int highestLevel)
       highestLevel(std::max(highestLevel, 1)),
       atDegree(this->highestLevel + 1, IndexSet(network.nodeCount))
 {
-    for (int i = 0; i < network.nodeCount; ++i)
-        state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], network.removed[i]};
+    for (int i = 0; i < network.nodeCount; ++i) {
+        const PairWeights::RowPlace row = network.edgeWeight.placeOfRow(i);
+        state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], static_cast<std::uint32_t>(row.start),
+                             static_cast<std::uint32_t>(row.length), network.removed[i] != 0};
+    }
+    if (network.nodeCount > 0)
+        rowEntries = network.neighbors[0].begin();
     for (int i = 0; i < network.nodeCount; ++i) {
         const int remaining = state[i].remaining;
         if (remaining >= 1 && remaining <= this->highestLevel)
@@ -41,6 +46,15 @@ void Skeleton::lowerRemainingDegree(int i)
         atDegree[node.remaining].insert(i);
     if (node.remaining <= 0 && node.removed == 0)
         exhausted.push_back(i);
+}
+
+void Skeleton::prefetchLevelMove(int i) const
+{
+    const int remaining = state[i].remaining;
+    if (remaining >= 1 && remaining <= highestLevel)
+        atDegree[remaining].prefetch(i);
+    if (remaining >= 2 && remaining <= highestLevel + 1)
+        atDegree[remaining - 1].prefetch(i);
 }
 
 void Skeleton::sweepExhausted()
@@ -88,7 +102,7 @@ void Skeleton::passAtDegreeOne()
     const IndexSet& ones = atDegree[1];
     forgetUpcoming();
     for (int next = ones.nextFrom(0); next >= 0; next = ones.nextFrom(next + 1)) {
-        fetchAhead(ones, next, false);
+        fetchAhead(ones, next);
         removeAsLeaf(next);
     }
 }
@@ -98,7 +112,7 @@ void Skeleton::passAtLevel(int level)
     const IndexSet& nodes = atDegree[level];
     forgetUpcoming();
     for (int next = nodes.nextFrom(0); next >= 0; next = nodes.nextFrom(next + 1)) {
-        fetchAhead(nodes, next, true);
+        fetchAhead(nodes, next);
         removeAtLevel(next, level);
     }
 }
@@ -127,26 +141,22 @@ void Skeleton::findUpcoming(const IndexSet& nodes, int next)
     }
 }
 
-// The node three ahead gets its row offsets fetched, the one two ahead its
-// row, the next one the state of its neighbours and, when the removal
-// searches their rows, their row offsets: each what the stage before
-// brought in.
-void Skeleton::fetchAhead(const IndexSet& nodes, int next, bool neighbourRows)
+// The node three ahead gets its state fetched, which holds its row place,
+// the one two ahead its row, the next one the state of its neighbours:
+// each what the stage before brought in.
+void Skeleton::fetchAhead(const IndexSet& nodes, int next)
 {
     findUpcoming(nodes, next);
     const int first = upcoming[0], second = upcoming[1], third = upcoming[2];
     if (first < 0)
         return;
-    const AdjacencyRows::Row row = network.neighbors[first];
+    const AdjacencyRows::Row row = rowOf(first);
     prefetchStates(row);
-    if (neighbourRows)
-        for (const int n : row)
-            network.neighbors.prefetch(static_cast<std::size_t>(n));
     if (second < 0)
         return;
-    network.neighbors.prefetchRow(static_cast<std::size_t>(second));
+    __builtin_prefetch(rowEntries + state[second].rowStart);
     if (third >= 0)
-        network.neighbors.prefetch(static_cast<std::size_t>(third));
+        __builtin_prefetch(&state[third]);
 }
 
 void Skeleton::prefetchStates(AdjacencyRows::Row row) const
@@ -157,14 +167,17 @@ void Skeleton::prefetchStates(AdjacencyRows::Row row) const
 
 void Skeleton::removeAsLeaf(int i)
 {
-    const AdjacencyRows::Row row = network.neighbors[i];
+    const AdjacencyRows::Row row = rowOf(i);
     prefetchStates(row);
+    for (const int n : row)
+        if (state[n].removed == 0)
+            prefetchLevelMove(n);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
             continue;
         // n may be i itself (a self-loop): both weights are read before the write.
-        state[n].weight = (network.edgeWeight.atNeighbour(i, k) + state[i].weight) + state[n].weight;
+        state[n].weight = (network.edgeWeight.atFlat(state[i].rowStart + k) + state[i].weight) + state[n].weight;
         lowerRemainingDegree(n);
         lowerRemainingDegree(i);
     }
@@ -175,25 +188,30 @@ void Skeleton::removeAtLevel(int i, int level)
 {
     float x = state[i].weight;
     live.clear();
-    const AdjacencyRows::Row row = network.neighbors[i];
+    const AdjacencyRows::Row row = rowOf(i);
     prefetchStates(row);
     for (std::size_t k = 0; k < row.size(); ++k) {
         const int n = row[k];
         if (state[n].removed != 0)
             continue;
         live.push_back(n);
-        x = x + network.edgeWeight.atNeighbour(i, k);
+        x = x + network.edgeWeight.atFlat(state[i].rowStart + k);
     }
-    // Their rows are searched for the pairs below.
-    for (const int n : live)
-        network.neighbors.prefetchRow(static_cast<std::size_t>(n));
+    // Their rows are searched for the pairs below, and their places in the
+    // level sets are about to change.
+    for (const int n : live) {
+        __builtin_prefetch(rowEntries + state[n].rowStart);
+        prefetchLevelMove(n);
+    }
     atDegree[level].erase(i);
     state[i].remaining = 0;
+    // Lowering touches only the node state and the level sets, adding only
+    // the pair weights, so all the lowering may come first.
+    for (const int n : live)
+        lowerRemainingDegree(n);
     const float pairs = static_cast<float>(level * (level - 1) / 2);
-    for (std::size_t k = 0; k < live.size(); ++k) {
-        lowerRemainingDegree(live[k]);
+    for (std::size_t k = 0; k < live.size(); ++k)
         for (std::size_t l = k + 1; l < live.size(); ++l)
-            network.edgeWeight.add(live[k], live[l], x / pairs);
-    }
+            network.edgeWeight.add(live[k], rowPlace(live[k]), live[l], rowPlace(live[l]), x / pairs);
     state[i].removed = 1;
 }

@@ -85,8 +85,6 @@ constexpr double redrawsFromConservedShare = 0.6;
 // drawn neighbours of u help there: mean of three seeds +0.0005, within
 // their spread, for about a third more time per move.
 constexpr int commonNeighbourRedraws = 4;
-// Draws of a free node for a chain of two moves, see chainTarget.
-constexpr int chainDraws = 5;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
 constexpr double epochsPerBudget = 6;
@@ -184,38 +182,25 @@ public:
             const int v = state.ownerOf(target);
             const double chance = random.unit();
             TrackedCounts after;
-            if (taken(evaluated(u, v, target, inverseTemperature, chance, after), after, inverseTemperature, chance)) {
-                remember(u);
-                if (v < 0) {
-                    state.applyMove(u, target, after);
-                } else {
-                    remember(v);
-                    state.applySwap(u, v, after);
-                }
+            if (!evaluated(u, v, target, inverseTemperature, chance, after))
+                continue;
+            const double value = problem.objective.value(after);
+            if (refused(value - state.value(), inverseTemperature, chance))
+                continue;
+            remember(u);
+            if (v < 0) {
+                state.applyMove(u, target, after);
             } else {
-                // A refused swap is tried again as a chain (see chainTarget),
-                // against the same chance.
-                const int w = v >= 0 ? chainTarget(u, v) : -1;
-                if (w < 0 || !taken(evaluatedChain(u, v, w, inverseTemperature, chance, after), after,
-                                    inverseTemperature, chance))
-                    continue;
-                remember(u);
                 remember(v);
-                state.applyChain(u, v, w, after);
+                state.applySwap(u, v, after);
             }
-            if (state.value() > bestValue) {
-                bestValue = state.value();
+            if (value > bestValue) {
+                bestValue = value;
                 bestCounts = after;
                 journal.clear();
                 journalActive = true;
             }
         }
-    }
-
-    // Whether a proposal that passed its bounds passes on its exact counts.
-    bool taken(bool passedBounds, const TrackedCounts& after, double inverseTemperature, double chance) const
-    {
-        return passedBounds && !refused(problem.objective.value(after) - state.value(), inverseTemperature, chance);
     }
 
     // The counts after the proposal, unless a bound already refuses it: a
@@ -237,44 +222,6 @@ public:
             return false;
         after = state.countsAfterSwap(u, v, walked);
         return true;
-    }
-
-    bool evaluatedChain(int u, int v, int w, double inverseTemperature, double chance, TrackedCounts& after) const
-    {
-        if (refusedBound(state.boundAfterChain(u, v, w), inverseTemperature, chance * boundMargin))
-            return false;
-        after = state.countsAfterChain(u, v, w);
-        return true;
-    }
-
-    // A free g2 node for v when u takes v's partner b: a neighbour of the
-    // partner of one of v's neighbours (u counts as being at b, where it
-    // goes), preferably one that also neighbours the partner of a second
-    // neighbour, as in candidateNear; -1 when none of the draws is free.
-    // Cost: up to chainDraws + 1 owner reads and adjacency tests.
-    int chainTarget(int u, int v)
-    {
-        const int degree = problem.g1.degree(v);
-        if (degree == 0 || state.freeCount() == 0)
-            return -1;
-        const int y = problem.g1.begin(v)[random.below(static_cast<std::uint32_t>(degree))];
-        const int image = y == u ? state.mapping()[v] : state.mapping()[y];
-        const std::uint32_t imageDegree = static_cast<std::uint32_t>(problem.g2.degree(image));
-        if (imageDegree == 0)
-            return -1;
-        const int* imageRow = problem.g2.begin(image);
-        const int z = problem.g1.begin(v)[random.below(static_cast<std::uint32_t>(degree))];
-        const int secondImage = z == u ? state.mapping()[v] : state.mapping()[z];
-        int found = -1;
-        for (int draw = 0; draw < chainDraws; ++draw) {
-            const int w = imageRow[random.below(imageDegree)];
-            if (state.ownerOf(w) >= 0)
-                continue;
-            found = w;
-            if (z == y || problem.g2Adjacency.adjacent(secondImage, w))
-                break;
-        }
-        return found;
     }
 
     bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const

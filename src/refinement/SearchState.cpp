@@ -123,21 +123,3 @@ void SearchState::applySwap(int u, int v, const TrackedCounts& after)
     tracked = after;
     current = problem->objective.value(tracked);
 }
-
-// v's shift sees u at a, u's sees v at w, as the moves happen one after the
-// other; b stays taken throughout, so only w and a change the partnered
-// neighbour counts.
-void SearchState::applyChain(int u, int v, int w, const TrackedCounts& after)
-{
-    const int a = partner[u];
-    const int b = partner[v];
-    conservedNeighbours[v] += shiftConserved(v, b, w, -1);
-    partner[v] = w;
-    conservedNeighbours[u] += shiftConserved(u, a, b, -1);
-    partner[u] = b;
-    setOwner(w, v);
-    owner[b] = u;
-    setOwner(a, -1);
-    tracked = after;
-    current = problem->objective.value(tracked);
-}

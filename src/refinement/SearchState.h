@@ -52,15 +52,7 @@ public:
     TrackedCounts halfBoundAfterSwap(int u, int v, std::int64_t& walked) const;
     TrackedCounts countsAfterSwap(int u, int v, std::int64_t walked) const;
 
-    // A chain of two moves taken together: v leaves its partner b for the
-    // unaligned g2 node w, then u moves to b. Where a swap would send v to
-    // u's old partner, the chain lets v go where its own neighbours are.
-    // Same costs as the swap's: the bound O(1), the counts O(degree).
-    TrackedCounts countsAfterChain(int u, int v, int w) const;
-    TrackedCounts boundAfterChain(int u, int v, int w) const;
-
     void applyMove(int u, int target, const TrackedCounts& after);
-    void applyChain(int u, int v, int w, const TrackedCounts& after);
     void applySwap(int u, int v, const TrackedCounts& after);
     void recount();
 
@@ -219,52 +211,6 @@ inline TrackedCounts SearchState::halfBoundAfterSwap(int u, int v, std::int64_t&
     TrackedCounts after = tracked;
     after.conservedEntries += walked + conservedCeiling(v, a) - conservedHere(u) - conservedHere(v) + 4;
     after.similaritySum += similarityChange(u, a, b) + similarityChange(v, b, a);
-    after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
-    return after;
-}
-
-// v's move is counted in the state before either move, with u still at a;
-// u's then in the state after v's, which differs from the present one only
-// at v: the edge u-v (if any) is conserved at b when w neighbours b, and
-// was conserved at a when b did (after v's move, when w does), and both
-// a and b lose or gain v's old partner b and its new one w as partnered
-// neighbours.
-inline TrackedCounts SearchState::countsAfterChain(int u, int v, int w) const
-{
-    const int a = partner[u];
-    const int b = partner[v];
-    const AdjacencyTest& adjacency = problem->g2Adjacency;
-    const std::int64_t linked = problem->g1Adjacency.adjacent(u, v);
-    const std::int64_t ab = adjacency.adjacent(a, b);
-    const std::int64_t aw = adjacency.adjacent(a, w);
-    const std::int64_t bw = adjacency.adjacent(b, w);
-    TrackedCounts after = tracked;
-    const std::int64_t hereAfterFirst = conservedHere(u) + 2 * linked * (aw - ab);
-    after.conservedEntries += conservedAround(v, w, -1) - conservedHere(v) + conservedAround(u, b, v) +
-                              2 * linked * bw - hereAfterFirst;
-    after.inducedEntries += inducedAround(w, b) - inducedAround(b, -1) + inducedAround(b, a) + 2 * bw -
-                            (inducedAround(a, -1) + 2 * (aw - ab));
-    after.similaritySum += similarityChange(v, b, w) + similarityChange(u, a, b);
-    return after;
-}
-
-// As countsAfterChain with both walks replaced by ceilings: b gains at most
-// one partnered neighbour (w) before u arrives, and u loses at most its
-// edge to v where it is.
-inline TrackedCounts SearchState::boundAfterChain(int u, int v, int w) const
-{
-    const int a = partner[u];
-    const int b = partner[v];
-    const AdjacencyTest& adjacency = problem->g2Adjacency;
-    const std::int64_t ab = adjacency.adjacent(a, b);
-    const std::int64_t aw = adjacency.adjacent(a, w);
-    const std::int64_t bw = adjacency.adjacent(b, w);
-    TrackedCounts after = tracked;
-    after.conservedEntries +=
-        conservedCeiling(v, w) - conservedHere(v) + conservedCeiling(u, b) + 2 * bw - conservedHere(u) + 2 * ab;
-    after.inducedEntries += inducedAround(w, b) - inducedAround(b, -1) + inducedAround(b, a) + 2 * bw -
-                            (inducedAround(a, -1) + 2 * (aw - ab));
-    after.similaritySum += similarityChange(v, b, w) + similarityChange(u, a, b);
     after.conservedEntries = std::min(after.conservedEntries, after.inducedEntries);
     return after;
 }

@@ -126,21 +126,8 @@ TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
                                              : state.mapping()[random() % g1.nodeCount];
             if (target == state.mapping()[u])
                 continue;
-            // A third of those swaps become chains: v to a free node, u to v's partner.
-            const int v = state.ownerOf(target);
-            if (v >= 0 && move % 3 == 0 && state.freeCount() > 0) {
-                const int w = state.freeNodeAt(static_cast<std::uint32_t>(random() % state.freeCount()));
-                const TrackedCounts exact = state.countsAfterChain(u, v, w);
-                const TrackedCounts bound = state.boundAfterChain(u, v, w);
-                ASSERT_GE(bound.conservedEntries, exact.conservedEntries) << "chain";
-                ASSERT_LE(bound.conservedEntries, bound.inducedEntries);
-                ASSERT_EQ(bound.inducedEntries, exact.inducedEntries);
-                ASSERT_EQ(bound.similaritySum, exact.similaritySum);
-                state.applyChain(u, v, w, exact);
-            } else {
-                expectBoundCoversExact(state, u, target);
-                moveOrSwap(state, u, target);
-            }
+            expectBoundCoversExact(state, u, target);
+            moveOrSwap(state, u, target);
             if (move % 97 == 0 || move == 2999) {
                 const TrackedCounts plain = plainCounts(g1, g2, similarity, c.weight > 0, state.mapping());
                 ASSERT_EQ(state.counts().conservedEntries, plain.conservedEntries) << "move " << move;

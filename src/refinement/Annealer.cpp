@@ -92,7 +92,9 @@ constexpr double redrawsFromConservedShare = 0.6;
 // pair at 25 million moves 15 or 46 % gave 0.4186 and 0.4207 against 0.4206
 // (seeds 1-6). A chain tried after each refused swap raised BioGRID to
 // 0.2325 from 0.2315 (seeds 1-6) but lowered the migraal pair to 0.4197, for
-// a quarter (BioGRID) to a third (migraal) more time per move.
+// a quarter (BioGRID) to a third (migraal) more time per move. Tried only
+// after swaps that pass both bounds and fail on their exact counts (where v's
+// side loses the swap), it gave 0.2322 on BioGRID and 0.4170 on migraal.
 constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.

@@ -83,7 +83,18 @@ constexpr double redrawsFromConservedShare = 0.6;
 // moves (seeds 1 and 2, mean 0.2326 to 0.2310). Nor did drawing two near
 // candidates and proposing the one adjacent to more partners of two further
 // drawn neighbours of u help there: mean of three seeds +0.0005, within
-// their spread, for about a third more time per move.
+// their spread, for about a third more time per move. Nor did a chain of two
+// moves in place of a swap (u takes v's partner while v, instead of taking
+// u's, moves to a free g2 node near the partner of one of its neighbours,
+// both evaluated together with exact counts): on BioGRID at 60 million moves,
+// chains in place of 5, 15, 46 or all of the swaps gave a mean of seeds 1-3
+// of 0.2312, 0.2326, 0.2318 and 0.2299 against 0.2322, and on the migraal
+// pair at 25 million moves 15 or 46 % gave 0.4186 and 0.4207 against 0.4206
+// (seeds 1-6). A chain tried after each refused swap raised BioGRID to
+// 0.2325 from 0.2315 (seeds 1-6) but lowered the migraal pair to 0.4197, for
+// a quarter (BioGRID) to a third (migraal) more time per move. Tried only
+// after swaps that pass both bounds and fail on their exact counts (where v's
+// side loses the swap), it gave 0.2322 on BioGRID and 0.4170 on migraal.
 constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.

@@ -422,6 +422,12 @@ private:
     // candidate and keep the last one
     // drawn otherwise, so u still reaches every neighbour of x's partner.
     // Cost: up to commonNeighbourRedraws + 1 adjacency tests and random draws.
+    // Drawing and testing all the redraws up front, from a copy of the stream
+    // then resumed after those the loop would use (same candidate, same
+    // stream), so that their misses overlap, ran 0.94 to 1.0 times the time
+    // on SCerevisiae x HSapiens (BioGRID) but 1.01 to 1.03 on the migraal
+    // pair, side by side over the same moves; so did the same after a first
+    // test made in turn, or with the stopping redraw picked without a branch.
     int candidateNear(int u, int x)
     {
         const FlatGraph& g2 = problem.g2;

@@ -102,6 +102,9 @@ private:
 // when the other side is small: a g1 neighbour x of u counts when its
 // partner is a g2 neighbour of `at`, which is the same as a g2 neighbour y
 // of `at` counting when its owner is a g1 neighbour of u.
+// A first pass over the row that only prefetches the buckets the tests will
+// read ran 0.95 times the time on SCerevisiae x HSapiens (BioGRID) but 1.05
+// on the migraal pair, side by side over the same moves.
 inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
 {
     const FlatGraph& g1 = problem->g1;

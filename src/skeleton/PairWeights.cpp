@@ -26,8 +26,7 @@ void PairWeights::setEveryEdge(float weight)
 
 std::ptrdiff_t PairWeights::placeIn(RowPlace row, int j) const
 {
-    // Row 0 starts the flat array of all rows.
-    const int* const first = state->neighbors[0].begin() + row.start;
+    const int* const first = state->neighbors.entries() + row.start;
     const int* const last = first + row.length;
     const int* const found = std::lower_bound(first, last, j);
     return found != last && *found == j ? found - first : -1;

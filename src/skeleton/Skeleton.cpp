@@ -16,8 +16,7 @@ Skeleton::Skeleton(Network& network, int highestLevel)
         state[i] = NodeState{network.nodeWeight[i], network.remainingDegree[i], static_cast<std::uint32_t>(row.start),
                              static_cast<std::uint32_t>(row.length), network.removed[i] != 0};
     }
-    if (network.nodeCount > 0)
-        rowEntries = network.neighbors[0].begin();
+    rowEntries = network.neighbors.entries();
     for (int i = 0; i < network.nodeCount; ++i) {
         const int remaining = state[i].remaining;
         if (remaining >= 1 && remaining <= this->highestLevel)

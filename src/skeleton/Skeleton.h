@@ -84,6 +84,6 @@ private:
     std::vector<int> live;
     // The members a pass is likely to take next, -1 past its end.
     int upcoming[3] = {-1, -1, -1};
-    // Row 0 starts the flat array of all rows.
+    // The flat array of all rows, which the row places index.
     const int* rowEntries = nullptr;
 };

@@ -37,6 +37,9 @@ public:
     std::size_t size() const { return data ? data->start.size() - 1 : 0; }
     // Where each row starts in the flat order, with the total last.
     const HugeVector<std::size_t>& starts() const { return data->start; }
+    // The flat array of all rows, in which starts() places each row; null
+    // before any assign.
+    const int* entries() const { return data ? data->entries.data() : nullptr; }
 
 private:
     struct Data {

@@ -35,16 +35,14 @@ FreeNodeIndex::FreeNodeIndex(const int* keys, std::size_t count) : size(static_c
 
 FreeNodeIndex::Bounds FreeNodeIndex::boundsOfLeaf(std::size_t i) const
 {
-    // A node not free counts as -1, which is the largest unsigned value, so
-    // the smallest is found without a branch on it.
-    unsigned smallest = UINT_MAX;
-    int largest = noKey;
-    for (std::size_t k = 0; k < leafArity; ++k) {
-        const int key = freeKeyOf(i * leafArity + k);
-        smallest = std::min(smallest, static_cast<unsigned>(key));
-        largest = std::max(largest, key);
+    Bounds b{INT_MAX, noKey};
+    const Leaf& leaf = leaves[i];
+    for (unsigned mask = freeMaskOf(i); mask != 0; mask &= mask - 1) {
+        const int key = leaf.key[__builtin_ctz(mask)];
+        b.smallest = std::min(b.smallest, key);
+        b.largest = std::max(b.largest, key);
     }
-    return Bounds{smallest == UINT_MAX ? INT_MAX : static_cast<int>(smallest), largest};
+    return b;
 }
 
 FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Block& block)
@@ -57,12 +55,28 @@ FreeNodeIndex::Bounds FreeNodeIndex::boundsOf(const Block& block)
     return b;
 }
 
-int FreeNodeIndex::inLeaf(std::size_t i, Cut cut, bool lowest) const
+unsigned FreeNodeIndex::freeMaskOf(std::size_t i) const
 {
-    for (int step = 0; step < leafArity; ++step) {
-        const std::size_t node = i * leafArity + static_cast<std::size_t>(lowest ? step : leafArity - 1 - step);
-        if (qualifies(freeKeyOf(node), cut))
-            return static_cast<int>(node);
+    static_assert(nodesPerWord == 2 * leafArity, "a leaf's flags are half a word");
+    std::uint64_t pairs = flags[i / 2] >> (i % 2 * 32) & inBit * 0x55555555u;
+    // Gathers the free bit of each two-bit pair into one bit per node.
+    pairs = (pairs | pairs >> 1) & 0x33333333u;
+    pairs = (pairs | pairs >> 2) & 0x0f0f0f0fu;
+    pairs = (pairs | pairs >> 4) & 0x00ff00ffu;
+    pairs = (pairs | pairs >> 8) & 0x0000ffffu;
+    return static_cast<unsigned>(pairs);
+}
+
+int FreeNodeIndex::inLeaf(std::size_t i, Cut cut, bool lowest, unsigned first, unsigned last) const
+{
+    // Only the free places are tried, from the end the query asks for.
+    const unsigned places = (2u << last) - (1u << first);
+    const Leaf& leaf = leaves[i];
+    for (unsigned mask = freeMaskOf(i) & places; mask != 0;) {
+        const unsigned k = lowest ? static_cast<unsigned>(__builtin_ctz(mask)) : 31u - __builtin_clz(mask);
+        if (qualifies(leaf.key[k], cut))
+            return static_cast<int>(i * leafArity + k);
+        mask &= ~(1u << k);
     }
     return -1;
 }
@@ -96,9 +110,9 @@ int FreeNodeIndex::firstFrom(int begin, Cut cut) const
     if (begin >= size)
         return -1;
     const std::size_t from = static_cast<std::size_t>(std::max(begin, 0));
-    for (std::size_t node = from; node < from - from % leafArity + leafArity; ++node)
-        if (qualifies(freeKeyOf(node), cut))
-            return static_cast<int>(node);
+    const int inFirstLeaf = inLeaf(from / leafArity, cut, true, from % leafArity);
+    if (inFirstLeaf >= 0)
+        return inFirstLeaf;
     // Nothing at or right of `from` in its leaf: go on right of the leaf.
     std::size_t i = from / leafArity + 1;
     for (std::size_t level = 0; level < layers.size(); ++level) {
@@ -121,9 +135,9 @@ int FreeNodeIndex::lastBefore(int end, Cut cut) const
     if (end <= 0)
         return -1;
     const std::size_t last = static_cast<std::size_t>(std::min(end, size)) - 1;
-    for (std::size_t node = last + 1; node-- > last - last % leafArity;)
-        if (qualifies(freeKeyOf(node), cut))
-            return static_cast<int>(node);
+    const int inLastLeaf = inLeaf(last / leafArity, cut, false, 0, last % leafArity);
+    if (inLastLeaf >= 0)
+        return inLastLeaf;
     // Nothing at or left of `last` in its leaf: go on left of the leaf.
     if (last / leafArity == 0)
         return -1;

@@ -95,16 +95,14 @@ private:
     }
     Bounds boundsOfLeaf(std::size_t i) const;
     static Bounds boundsOf(const Block& block);
-    // The node's key while it is free, else -1.
-    int freeKeyOf(std::size_t node) const
-    {
-        return (flagsOf(node) & inBit) != 0 ? leaves[node / leafArity].key[node % leafArity] : -1;
-    }
     // The lowest or highest qualifying node beneath entry `i` of
     // `layers[level]`, or -1, after which that entry's bound is tightened.
     int descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const;
-    // The lowest or highest qualifying node of leaf `i`, or -1.
-    int inLeaf(std::size_t i, Cut cut, bool lowest) const;
+    // The lowest or highest qualifying node of leaf `i` among places
+    // `first` to `last`, or -1.
+    int inLeaf(std::size_t i, Cut cut, bool lowest, unsigned first = 0, unsigned last = leafArity - 1) const;
+    // A bit per free node of leaf `i`, its first node lowest.
+    unsigned freeMaskOf(std::size_t i) const;
 
     int size = 0;
     HugeVector<Leaf> leaves;

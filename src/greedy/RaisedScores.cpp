@@ -46,17 +46,24 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
         return;
     listedBase = scorer.similarity->row(0).begin();
     const int listedRows = scorer.similarity->rowCount();
+    const auto offsetOf = [this](const SparseSimilarity::Entry* at) { return static_cast<std::size_t>(at - listedBase); };
+    // Past 2^32 listed pairs the offsets would not fit; the similarity's own
+    // are read then, at the cost of a wait that could not be fetched ahead.
+    if (offsetOf(scorer.similarity->row(listedRows - 1).end()) > std::numeric_limits<std::uint32_t>::max())
+        return;
     listedStart.resize(static_cast<std::size_t>(listedRows) + 1);
     for (int i = 0; i < listedRows; ++i)
-        listedStart[static_cast<std::size_t>(i)] = static_cast<std::size_t>(scorer.similarity->row(i).begin() - listedBase);
+        listedStart[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(i).begin()));
     listedStart[static_cast<std::size_t>(listedRows)] =
-        static_cast<std::size_t>(scorer.similarity->row(listedRows - 1).end() - listedBase);
+        static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(listedRows - 1).end()));
 }
 
 SparseSimilarity::Row RaisedScores::listedRow(int row) const
 {
     if (!anyListed)
         return SparseSimilarity::Row(nullptr, nullptr);
+    if (listedStart.empty())
+        return scorer.similarity->row(row);
     const std::size_t i = static_cast<std::size_t>(row);
     return SparseSimilarity::Row(listedBase + listedStart[i], listedBase + listedStart[i + 1]);
 }
@@ -279,15 +286,13 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
 
 void RaisedScores::prefetchListedPlace(int row) const
 {
-    if (anyListed)
+    if (!listedStart.empty())
         __builtin_prefetch(&listedStart[static_cast<std::size_t>(row)]);
 }
 
 void RaisedScores::prefetch(int row) const
 {
-    const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
-    for (std::size_t line = 0; line < sizeof(Row); line += 64)
-        __builtin_prefetch(at + line);
+    __builtin_prefetch(&rows[static_cast<std::size_t>(row)]);
     // Where a row's listed pairs lie is itself a read at random, fetched a
     // few rows earlier by prefetchListedPlace, and spared when no pair is
     // listed.
@@ -482,9 +487,6 @@ void RaisedScores::dropRow(int row)
 bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
-    // The best's place comes from the scores' line, its column from the
-    // other line: fetched now, the two waits overlap instead of following.
-    __builtin_prefetch(&r.topColumn);
     const int column = r.topColumn[r.topBestPlace()];
     return column >= 0 && columnAligned.contains(column);
 }

@@ -557,6 +557,9 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                 consider(r.topColumn[k], r.topScore[k]);
         return chosen;
     }
+    // Keeping, from each rescan, the lowest and highest columns tied at the
+    // row's best and the largest score below it spared few of these walks:
+    // the grid pair with -a 1 ran 4 % slower, the scale-free pairs no faster.
     forEachFreeEntry(row, columnAligned, consider);
     return chosen;
 }

@@ -13,7 +13,10 @@ namespace {
 
 // A random g1 side and g2 side with listed pairs, a few importances and
 // similarities so that scores tie, and a dense g2 with hubs so that rows
-// are boosted often enough to get tables and keep scores aside.
+// are boosted often enough to get tables and keep scores aside. With near
+// ties, every g1 importance is 1 and the g2 ones are 0.1 apart: with alpha 1
+// and a boost of 0.1, pairs boosted a different number of times score
+// differently as doubles and the same narrowed to float.
 struct RandomSides {
     int rows = 0, columns = 0;
     HugeVector<float> importance1, importance2;
@@ -21,15 +24,16 @@ struct RandomSides {
     std::vector<std::vector<int>> neighbours2;
     AdjacencyRows columnNeighbours;
 
-    RandomSides(int rowCount, int columnCount, int edges, std::mt19937& random)
+    RandomSides(int rowCount, int columnCount, int edges, bool nearTies, std::mt19937& random)
         : rows(rowCount), columns(columnCount), similarity(rowCount),
           neighbours2(static_cast<std::size_t>(columnCount))
     {
         const float levels[] = {0.25f, 0.5f, 1.0f, 0.3f, 0.7f, 0.55f};
+        const float nearLevels[] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
         for (int i = 0; i < rows; ++i)
-            importance1.push_back(levels[random() % 6]);
+            importance1.push_back(nearTies ? 1.0f : levels[random() % 6]);
         for (int j = 0; j < columns; ++j)
-            importance2.push_back(levels[random() % 6]);
+            importance2.push_back(nearTies ? nearLevels[random() % 5] : levels[random() % 6]);
         for (int i = 0; i < rows; ++i) {
             std::vector<SparseSimilarity::Entry> listed;
             for (int j = 0; j < columns; ++j)
@@ -135,6 +139,7 @@ TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
         int rows, columns, edges;
         double alpha;
         float boost;
+        bool nearTies = false;
     };
     // The empty sides, one node each, then sides small and dense enough for
     // tables, kept-aside scores and scores that round down to float.
@@ -142,12 +147,15 @@ TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
                           {6, 8, 20, 1.0, 1.0f / 3}, {30, 40, 400, 1.0, 0.1f}, {30, 40, 400, 0.5, 1.0f / 3},
                           {40, 30, 300, 0.0, 0.7f},  {40, 50, 600, -0.5, 0.2f}, {25, 25, 250, 1.0, 0.0f},
                           {90, 80, 2000, 1.0, 0.1f}, {90, 80, 2000, 0.5, 1.0f / 3}, {90, 60, 1500, -0.5, 0.2f},
-                          {60, 60, 900, 0.3, 0.1f},   {60, 60, 900, 0.7, 1.0f / 3}};
+                          {60, 60, 900, 0.3, 0.1f},   {60, 60, 900, 0.7, 1.0f / 3},
+                          {40, 40, 500, 1.0, 0.1f, true}, {90, 60, 1500, 1.0, 0.1f, true}};
     std::mt19937 random(23);
     for (const Case& c : cases) {
-        for (int round = 0; round < 4; ++round) {
+        // A winner below a row's best but narrowing with it is rare even
+        // among near ties, so those sides get many more rounds.
+        for (int round = 0; round < (c.nearTies ? 40 : 4); ++round) {
             SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << " alpha " << c.alpha << " round " << round);
-            const RandomSides sides(c.rows, c.columns, c.edges, random);
+            const RandomSides sides(c.rows, c.columns, c.edges, c.nearTies, random);
             const PairScorer scorer{&sides.importance1, &sides.importance2, &sides.similarity, c.alpha, c.boost};
             RaisedScores raised(c.rows, scorer, sides.columnNeighbours);
             PlainScores plain(sides, scorer);

@@ -46,14 +46,17 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
         return;
     listedBase = scorer.similarity->row(0).begin();
     const int listedRows = scorer.similarity->rowCount();
-    const auto offsetOf = [this](const SparseSimilarity::Entry* at) { return static_cast<std::size_t>(at - listedBase); };
+    const auto offsetOf = [this](const SparseSimilarity::Entry* at) {
+        return static_cast<std::size_t>(at - listedBase);
+    };
     // Past 2^32 listed pairs the offsets would not fit; the similarity's own
     // are read then, at the cost of a wait that could not be fetched ahead.
     if (offsetOf(scorer.similarity->row(listedRows - 1).end()) > std::numeric_limits<std::uint32_t>::max())
         return;
     listedStart.resize(static_cast<std::size_t>(listedRows) + 1);
     for (int i = 0; i < listedRows; ++i)
-        listedStart[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(i).begin()));
+        listedStart[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(i).begin()));
     listedStart[static_cast<std::size_t>(listedRows)] =
         static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(listedRows - 1).end()));
 }

@@ -154,7 +154,8 @@ TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
         // A winner below a row's best but narrowing with it is rare even
         // among near ties, so those sides get many more rounds.
         for (int round = 0; round < (c.nearTies ? 40 : 4); ++round) {
-            SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << " alpha " << c.alpha << " round " << round);
+            SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << " alpha " << c.alpha << " round "
+                                            << round);
             const RandomSides sides(c.rows, c.columns, c.edges, c.nearTies, random);
             const PairScorer scorer{&sides.importance1, &sides.importance2, &sides.similarity, c.alpha, c.boost};
             RaisedScores raised(c.rows, scorer, sides.columnNeighbours);

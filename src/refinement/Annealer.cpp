@@ -43,17 +43,21 @@ constexpr double coolingFactorLog = -3;
 // moves, three seeds: mean 0.2326 against 0.2322). Nor did any other shape
 // gain on the migraal pair over 85,000 moves per node (204 million, about a
 // minute; mean of seeds 1-3 against 0.4351 for these values): a slow fifth
-// 0.4356; an end e^0.5 colder 0.4323; cooling done at budget shares (knots
-// share:cooling) 0.3:0.1 and 0.8:0.6, which lingers where S3 rises fastest,
+// 0.4356; an end e^0.5 colder 0.4323; cooling piecewise linear through the
+// knots (budget share:cooling done) 0.3:0.1 and 0.8:0.6, which lingers where
+// S3 rises fastest (the peak of the value's variance against temperature),
 // 0.4312; 0.2:0.1 and 0.5:0.6, which lingers in the cold end, 0.4346; and
-// 0.3:0.1 and 0.55:0.6, 0.4306. Nor did splitting the slow stretch into 3, 6
+// 0.3:0.1 and 0.55:0.6, 0.4306; a start of 4.5 or 3 quanta ending as cold
+// as now, 0.4294 and 0.4333. Nor did splitting the slow stretch into 3, 6
 // or 12 trials, each from the start, and going on from the one of highest
 // value at its end (the value there ranks the seeds' final S3 fairly well):
 // 0.4285, 0.4330 and 0.4322. Three trials did raise the same pair over
 // 14,000 moves per node (seeds 1-6: 0.4231 against 0.4182; two trials
-// 0.4209), not over 28,000 (seeds 1-3: 0.4283 against 0.4295), and lowered
-// SCerevisiae x HSapiens over 13,700 (seeds 1-3: 0.2317 against 0.2333),
-// where the alignment is still molten at the end of each trial.
+// 0.4209), and syeast0 x syeast25 over 20,000 (seeds 1-6: S3 0.7917 against
+// 0.7837, NC 0.737 against 0.694), but not the migraal pair over 28,000
+// (seeds 1-3: 0.4283 against 0.4295), and lowered SCerevisiae x HSapiens
+// over 13,700 (seeds 1-6: 0.2316 against 0.2337), where the alignment is
+// still molten at the end of each trial.
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;

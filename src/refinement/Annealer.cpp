@@ -51,7 +51,8 @@ constexpr double coolingFactorLog = -3;
 // as now, 0.4294 and 0.4333. Nor did splitting the slow stretch into 3, 6
 // or 12 trials, each from the start, and going on from the one of highest
 // value at its end (the value there ranks the seeds' final S3 fairly well):
-// 0.4285, 0.4330 and 0.4322. Three trials did raise the same pair over
+// 0.4285, 0.4330 and 0.4322; two trials, 0.4324 over seeds 1-6 against
+// 0.4341. Three trials did raise the same pair over
 // 14,000 moves per node (seeds 1-6: 0.4231 against 0.4182; two trials
 // 0.4209), and syeast0 x syeast25 over 20,000 (seeds 1-6: S3 0.7917 against
 // 0.7837, NC 0.737 against 0.694), but not the migraal pair over 28,000

@@ -154,7 +154,9 @@ constexpr double samplingRateShare = 0.5;
 // Past a few ten thousand moves per node one anneal gains slowly on the
 // migraal pair: mean S3 0.4182 (seeds 1-6), 0.4295 (seeds 1-3) and 0.4341
 // (seeds 1-6) at 34, 68 and 204 million moves, whose seeds spread over
-// 0.015; three cooperating chains of 68 million moves each gave 0.4323.
+// 0.015; three cooperating chains of 68 million moves each gave 0.4323, and
+// two anneals of 102 million in place of one of 204, 0.4339 (seeds 1-3,
+// against 0.4351).
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and

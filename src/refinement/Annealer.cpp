@@ -40,7 +40,25 @@ constexpr double coolingFactorLog = -3;
 // the seeds' spread of these values; a start of 3 quanta did slightly worse.
 // On SCerevisiae x HSapiens (BioGRID), with the cooling of a molten start
 // (see holdShare), a slow fifth came within the spread as well (60 million
-// moves, three seeds: mean 0.2326 against 0.2322).
+// moves, three seeds: mean 0.2326 against 0.2322). Nor did any other shape
+// gain on the migraal pair over 85,000 moves per node (204 million, about a
+// minute; mean of seeds 1-3 against 0.4351 for these values): a slow fifth
+// 0.4356; an end e^0.5 colder 0.4323; cooling piecewise linear through the
+// knots (budget share:cooling done) 0.3:0.1 and 0.8:0.6, which lingers where
+// S3 rises fastest (the peak of the value's variance against temperature),
+// 0.4312; 0.2:0.1 and 0.5:0.6, which lingers in the cold end, 0.4346; and
+// 0.3:0.1 and 0.55:0.6, 0.4306; a start of 4.5 or 3 quanta ending as cold
+// as now, 0.4294 and 0.4333. Nor did splitting the slow stretch into 3, 6
+// or 12 trials, each from the start, and going on from the one of highest
+// value at its end (the value there ranks the seeds' final S3 fairly well):
+// 0.4285, 0.4330 and 0.4322; two trials, 0.4324 over seeds 1-6 against
+// 0.4341. Three trials did raise the same pair over
+// 14,000 moves per node (seeds 1-6: 0.4231 against 0.4182; two trials
+// 0.4209), and syeast0 x syeast25 over 20,000 (seeds 1-6: S3 0.7917 against
+// 0.7837, NC 0.737 against 0.694), but not the migraal pair over 28,000
+// (seeds 1-3: 0.4283 against 0.4295), and lowered SCerevisiae x HSapiens
+// over 13,700 (seeds 1-6: 0.2316 against 0.2337), where the alignment is
+// still molten at the end of each trial.
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
@@ -102,7 +120,15 @@ constexpr double epochsPerBudget = 6;
 constexpr std::uint64_t minimumEpochSteps = 1 << 18;
 // Budgets of at least so many moves per g1 node get the full schedule.
 constexpr double fullScheduleSweeps = 2000;
-// Moves run at about this share of the rate of sampling them.
+// Moves run at about this share of the rate of sampling them, or faster:
+// measured over whole runs, 0.8 to 0.9 on the migraal pair and 0.9 to 2.6 on
+// SCerevisiae x HSapiens (BioGRID), from 1 to 5 ms of sampling whose rate
+// varies by half on a busy machine. The estimate only picks the schedule of
+// a timed budget (see fullScheduleSweeps and sweepsPerAnneal). A 60 s run
+// on the migraal pair makes about 5 times the moves of a 10 s one in one
+// anneal of the full schedule, and scores within the seeds' spread of a
+// step budget of as many moves (mean of seeds 1-6: 0.4303 at 170 to 188
+// million moves, against 0.4335 at 172 million steps and 0.4341 at 204).
 constexpr double samplingRateShare = 0.5;
 // A long anneal gains little over a short one once it has frozen into its
 // basin, while another anneal from the start may find a better one: budgets
@@ -125,6 +151,12 @@ constexpr double samplingRateShare = 0.5;
 // neighbours of its neighbours' partners, repeated until none gains) over
 // the last 3 % of each anneal: +0.0004 on the migraal pair after 8 million
 // moves, a loss on BioGRID; larger shares lost on both.
+// Past a few ten thousand moves per node one anneal gains slowly on the
+// migraal pair: mean S3 0.4182 (seeds 1-6), 0.4295 (seeds 1-3) and 0.4341
+// (seeds 1-6) at 34, 68 and 204 million moves, whose seeds spread over
+// 0.015; three cooperating chains of 68 million moves each gave 0.4323, and
+// two anneals of 102 million in place of one of 204, 0.4339 (seeds 1-3,
+// against 0.4351).
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and

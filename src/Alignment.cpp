@@ -56,7 +56,7 @@ class Alignment::SimilarityBatch {
 public:
     SimilarityBatch(const NodeNames& names1, const NodeNames& names2) : names1(names1), names2(names2) {}
 
-    void add(std::string_view name1, std::string_view name2, float score, std::vector<ListedScore>& listed,
+    void add(std::string_view name1, std::string_view name2, float score, ListedScores& listed,
              float& maximum)
     {
         if (first.empty() || name1 != first.back())
@@ -68,7 +68,7 @@ public:
             flush(listed, maximum);
     }
 
-    void flush(std::vector<ListedScore>& listed, float& maximum)
+    void flush(ListedScores& listed, float& maximum)
     {
         found1.resize(first.size());
         found2.resize(second.size());
@@ -110,7 +110,7 @@ void Alignment::readblast(std::string path)
 
     // The listed pairs of known nodes in file order; a later line for a pair
     // replaces an earlier one once they are grouped.
-    std::vector<ListedScore> listed;
+    ListedScores listed;
     float maximum = 0;
     SimilarityBatch batch(g1.names, g2.names);
     ScoreReader scoreText;
@@ -125,19 +125,20 @@ void Alignment::readblast(std::string path)
     forEachLine(in, {}, onLine, [&] { batch.flush(listed, maximum); });
     if (!(maximum > 0))
         return;
-    setSimilarityRows(std::move(listed), maximum);
+    setSimilarityRows(listed, maximum);
 }
 
 // O(n1 + p log p) for p listed lines: a stable grouping by row, then a
 // stable sort by column within each row, so that the last line of a pair is
 // the last of its run.
-void Alignment::setSimilarityRows(std::vector<ListedScore> listed, float maximum)
+void Alignment::setSimilarityRows(ListedScores& listed, float maximum)
 {
     std::vector<ListedScore> grouped;
     std::vector<std::size_t> start;
-    groupByRow(listed.data(), listed.size(), static_cast<std::size_t>(g1.nodeCount),
-               [](const ListedScore& entry) { return entry.row; }, grouped, start);
-    std::vector<ListedScore>().swap(listed);
+    groupVisitedByRow([&listed](auto visit) { listed.forEach(visit); }, listed.size(),
+                      static_cast<std::size_t>(g1.nodeCount), [](const ListedScore& entry) { return entry.row; },
+                      grouped, start);
+    listed.release();
     const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
     std::vector<SparseSimilarity::Entry> byRow(grouped.size());
     // The offsets become those of the kept entries as the rows are done.

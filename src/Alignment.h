@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockLog.h"
 #include "Network.h"
 #include "SparseSimilarity.h"
 
@@ -57,9 +58,11 @@ private:
         int column;
         float score;
     };
+    // In blocks of 2^19 (6 MB, three huge pages with nothing left over).
+    using ListedScores = BlockLog<ListedScore, std::size_t(1) << 19>;
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
-    void setSimilarityRows(std::vector<ListedScore> listed, float maximum);
+    void setSimilarityRows(ListedScores& listed, float maximum);
     // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
     // With `inducedEntries`, also counts the g2 neighbour entries whose two

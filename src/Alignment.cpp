@@ -417,9 +417,10 @@ void Alignment::outputEvaluation(std::string outputPrefix)
 }
 
 // The lines are gathered in a 1 MB buffer and written a buffer at a time,
-// with one flush at the close: the cost is one copy of each name. The
-// partners' names are read in no useful order, so each is fetched a few
-// lines ahead.
+// with one flush at the close: the cost is one copy of each name. A name is
+// read from its slot, found through the slot places: g1's places come in
+// order, g2's in no useful order, so each slot, and for g2 its place before
+// that, is fetched a few lines ahead.
 void Alignment::outputAlignment(std::string outputPrefix)
 {
     const std::string path = outputPrefix + ".alignment";
@@ -427,13 +428,19 @@ void Alignment::outputAlignment(std::string outputPrefix)
     constexpr std::size_t bufferSize = std::size_t(1) << 20;
     std::string buffer;
     buffer.reserve(bufferSize + 256);
-    const std::string none;
-    constexpr int namesAhead = 8;
+    constexpr int slotsAhead = 8, placesAhead = 16;
+    const NodeNames& names1 = g1.names;
+    const NodeNames& names2 = g2.names;
     for (int i = 0; i < g1.nodeCount; ++i) {
-        if (i + namesAhead < g1.nodeCount && g2.names.holds(mapping[i + namesAhead]))
-            __builtin_prefetch(&g2.nameOf(mapping[i + namesAhead]));
-        const std::string& own = g1.nameOf(i);
-        const std::string& partner = g2.names.holds(mapping[i]) ? g2.nameOf(mapping[i]) : none;
+        if (i + placesAhead < g1.nodeCount && names2.holds(mapping[i + placesAhead]))
+            names2.prefetchPlace(mapping[i + placesAhead]);
+        if (i + slotsAhead < g1.nodeCount) {
+            names1.prefetchName(i + slotsAhead);
+            if (names2.holds(mapping[i + slotsAhead]))
+                names2.prefetchName(mapping[i + slotsAhead]);
+        }
+        const std::string_view own = names1.nameOf(i);
+        const std::string_view partner = names2.holds(mapping[i]) ? names2.nameOf(mapping[i]) : std::string_view();
         buffer.append(swapped ? partner : own).append(1, ' ').append(swapped ? own : partner).append(1, '\n');
         if (buffer.size() >= bufferSize) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -80,7 +80,7 @@ LedaFault Network::readLeda(std::istream& in)
 
 std::string Network::getName(int id) const
 {
-    return names.holds(id) ? names.nameOf(id) : std::string();
+    return names.holds(id) ? std::string(names.nameOf(id)) : std::string();
 }
 
 int Network::findNode(std::string_view name) const
@@ -88,11 +88,11 @@ int Network::findNode(std::string_view name) const
     return names.find(name);
 }
 
-const std::string& Network::nameOf(int id) const
+std::string Network::nameOf(int id) const
 {
     if (!names.holds(id))
         throw std::out_of_range("no node with index " + std::to_string(id));
-    return names.nameOf(id);
+    return std::string(names.nameOf(id));
 }
 
 void Network::allocateSkeletonState()

@@ -50,7 +50,7 @@ public:
     int findNode(std::string_view name) const;
     // The name of node `id`, which must be a node; throws std::out_of_range
     // otherwise.
-    const std::string& nameOf(int id) const;
+    std::string nameOf(int id) const;
     void allocateSkeletonState();
     // Lets go of this copy's share of the node and pair weights and the
     // removal state; other copies keep theirs.

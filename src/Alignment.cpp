@@ -275,35 +275,44 @@ int Alignment::getCCCV()
     return componentsOf(conservedFlags());
 }
 
+// Union-find over the conserved entries, taken in row order: every pass
+// over the entries is sequential and only the parents are read at random,
+// where a breadth-first search reads each node's row and flags at a random
+// place. A root is always linked below the smaller one, so every root is
+// its component's smallest node, and labelling the nodes in ascending order
+// numbers the components by their smallest node. O(n1 + m1 log n1) time at
+// worst for m1 adjacency entries, near-linear in practice; 4 bytes per node.
 int Alignment::componentsOf(const std::vector<unsigned char>& flags)
 {
     const int n1 = g1.nodeCount;
-    component.assign(n1, n1);
-    // Kept apart from the labels: the last label can equal the "unlabelled"
-    // marker n1, and a conserved self-loop would then requeue its node forever.
-    std::vector<char> labelled(n1, 0);
-    std::vector<int> queue(n1);
-    int nextLabel = 1;
-    for (int s = 0; s < n1; ++s) {
-        if (labelled[s])
-            continue;
-        component[s] = nextLabel++;
-        labelled[s] = 1;
-        int front = 0, back = 0;
-        queue[back++] = s;
-        while (front < back) {
-            const int u = queue[front++];
-            const AdjacencyRows::Row row = g1.neighbors[u];
-            const unsigned char* const rowFlags = flags.data() + g1.neighbors.starts()[u];
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                const int v = row[k];
-                if (labelled[v] || !rowFlags[k])
-                    continue;
-                component[v] = component[u];
-                labelled[v] = 1;
-                queue[back++] = v;
-            }
+    std::vector<int> parent(n1);
+    for (int u = 0; u < n1; ++u)
+        parent[u] = u;
+    const auto rootOf = [&parent](int u) {
+        // Path halving: each step also points a node at its grandparent.
+        while (parent[u] != u)
+            u = parent[u] = parent[parent[u]];
+        return u;
+    };
+    std::size_t entry = 0;
+    for (int u = 0; u < n1; ++u) {
+        const AdjacencyRows::Row row = g1.neighbors[u];
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            if (!flags[entry + k])
+                continue;
+            const int a = rootOf(u), b = rootOf(row[k]);
+            if (a < b)
+                parent[b] = a;
+            else if (b < a)
+                parent[a] = b;
         }
+        entry += row.size();
+    }
+    component.assign(n1, 0);
+    int nextLabel = 1;
+    for (int u = 0; u < n1; ++u) {
+        const int root = rootOf(u);
+        component[u] = root == u ? nextLabel++ : component[root];
     }
 
     const int labels = nextLabel - 1;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "BlockLog.h"
 #include "GreedyAligner.h"
 #include "GroupByRow.h"
 #include "InputFile.h"
@@ -47,6 +48,39 @@ bool splitSimilarityLine(std::string_view line, std::string_view& name1, std::st
 }
 
 }  // namespace
+
+// The listed scores of known pairs in file order, in blocks of 2^19 (6 MB,
+// three huge pages with nothing left over), and where each row's run of
+// consecutive lines starts, as long as no row has two runs: similarity
+// files list a g1 node's hits together, so the rows are usually read
+// where they start rather than grouped by a copy of them all.
+class Alignment::ListedScores {
+public:
+    static constexpr std::size_t none = ~std::size_t(0);
+
+    explicit ListedScores(int rowCount) : runStart(static_cast<std::size_t>(rowCount) + 1, none) {}
+
+    void push_back(const ListedScore& score)
+    {
+        if (score.row != lastRow) {
+            std::size_t& start = runStart[static_cast<std::size_t>(score.row)];
+            if (start != none)
+                split = true;
+            start = scores.size();
+            lastRow = score.row;
+        }
+        scores.push_back(score);
+    }
+
+    BlockLog<ListedScore, std::size_t(1) << 19> scores;
+    // With one more element than the rows; `none` for a row without lines.
+    std::vector<std::size_t> runStart;
+    // Some row has lines in two runs.
+    bool split = false;
+
+private:
+    int lastRow = -1;
+};
 
 // Consecutive usable lines, looked up together so that the name look-ups of
 // a batch overlap their cache misses; they still count in file order.
@@ -110,7 +144,7 @@ void Alignment::readblast(std::string path)
 
     // The listed pairs of known nodes in file order; a later line for a pair
     // replaces an earlier one once they are grouped.
-    ListedScores listed;
+    ListedScores listed(g1.nodeCount);
     float maximum = 0;
     SimilarityBatch batch(g1.names, g2.names);
     ScoreReader scoreText;
@@ -128,38 +162,79 @@ void Alignment::readblast(std::string path)
     setSimilarityRows(listed, maximum);
 }
 
+void Alignment::keepRow(std::vector<ListedScore>::iterator first, std::vector<ListedScore>::iterator last,
+                        float maximum, std::vector<SparseSimilarity::Entry>& byRow, std::size_t& kept)
+{
+    const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
+    stableSortRow(first, last, byColumn);
+    for (auto at = first; at != last; ++at) {
+        if (at + 1 != last && (at + 1)->column == at->column)
+            continue;
+        const float normalised = at->score / maximum;
+        // A zero cell is what every unlisted pair holds already.
+        if (normalised != 0)
+            byRow[kept++] = {at->column, normalised};
+    }
+}
+
 // O(n1 + p log p) for p listed lines: a stable grouping by row, then a
 // stable sort by column within each row, so that the last line of a pair is
 // the last of its run.
 void Alignment::setSimilarityRows(ListedScores& listed, float maximum)
 {
+    if (!listed.split) {
+        setSimilarityRowsFromRuns(listed, maximum);
+        return;
+    }
     std::vector<ListedScore> grouped;
     std::vector<std::size_t> start;
-    groupVisitedByRow([&listed](auto visit) { listed.forEach(visit); }, listed.size(),
+    groupVisitedByRow([&listed](auto visit) { listed.scores.forEach(visit); }, listed.scores.size(),
                       static_cast<std::size_t>(g1.nodeCount), [](const ListedScore& entry) { return entry.row; },
                       grouped, start);
-    listed.release();
-    const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
+    listed.scores.release();
     std::vector<SparseSimilarity::Entry> byRow(grouped.size());
     // The offsets become those of the kept entries as the rows are done.
     std::size_t kept = 0;
     std::size_t unread = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
         const std::size_t rowEnd = start[i + 1];
-        const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(unread);
-        const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd);
-        stableSortRow(first, last, byColumn);
-        for (auto at = first; at != last; ++at) {
-            if (at + 1 != last && (at + 1)->column == at->column)
-                continue;
-            const float normalised = at->score / maximum;
-            // A zero cell is what every unlisted pair holds already.
-            if (normalised != 0)
-                byRow[kept++] = {at->column, normalised};
-        }
+        keepRow(grouped.begin() + static_cast<std::ptrdiff_t>(unread),
+                grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd), maximum, byRow, kept);
         start[i + 1] = kept;
         unread = rowEnd;
     }
+    byRow.resize(kept);
+    byRow.shrink_to_fit();
+    similarity.assign(std::move(start), std::move(byRow));
+}
+
+// O(n1 + p log p) as well, with one pass over the rows that reads each run
+// where it lies: a random access per row, fetched a few rows ahead, in
+// place of the grouping's copy of all lines. The run starts become the
+// offsets of the kept entries as the rows are done.
+void Alignment::setSimilarityRowsFromRuns(ListedScores& listed, float maximum)
+{
+    constexpr int runsAhead = 8;
+    const int n1 = g1.nodeCount;
+    std::vector<std::size_t>& start = listed.runStart;
+    const std::size_t total = listed.scores.size();
+    std::vector<SparseSimilarity::Entry> byRow(total);
+    std::vector<ListedScore> row;
+    std::size_t kept = 0;
+    std::size_t from = start[0];
+    start[0] = 0;
+    for (int i = 0; i < n1; ++i) {
+        if (i + runsAhead < n1 && start[i + runsAhead] != ListedScores::none)
+            __builtin_prefetch(&listed.scores[start[i + runsAhead]]);
+        row.clear();
+        // A run ends where a line of another row follows.
+        for (std::size_t at = from; at < total && listed.scores[at].row == i; ++at)
+            row.push_back(listed.scores[at]);
+        keepRow(row.begin(), row.end(), maximum, byRow, kept);
+        from = start[i + 1];
+        start[i + 1] = kept;
+    }
+    listed.scores.release();
     byRow.resize(kept);
     byRow.shrink_to_fit();
     similarity.assign(std::move(start), std::move(byRow));

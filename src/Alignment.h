@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "BlockLog.h"
 #include "Network.h"
 #include "SparseSimilarity.h"
 
@@ -58,11 +57,17 @@ private:
         int column;
         float score;
     };
-    // In blocks of 2^19 (6 MB, three huge pages with nothing left over).
-    using ListedScores = BlockLog<ListedScore, std::size_t(1) << 19>;
+    class ListedScores;
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
     void setSimilarityRows(ListedScores& listed, float maximum);
+    // The same when each row's scores are listed together: every row is
+    // read where its run of lines starts, with no grouping copy.
+    void setSimilarityRowsFromRuns(ListedScores& listed, float maximum);
+    // Adds the scores of one row, sorted stably by column, to `byRow` from
+    // `kept` on: the last line of a pair wins, and a zero cell is left out.
+    static void keepRow(std::vector<ListedScore>::iterator first, std::vector<ListedScore>::iterator last,
+                        float maximum, std::vector<SparseSimilarity::Entry>& byRow, std::size_t& kept);
     // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
     // With `inducedEntries`, also counts the g2 neighbour entries whose two

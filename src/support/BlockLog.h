@@ -25,6 +25,7 @@ public:
         ++count;
     }
     std::size_t size() const { return count; }
+    const T& operator[](std::size_t k) const { return blocks[k / blockSize][k % blockSize]; }
 
     // Calls visit(item) for every item in the order appended.
     template <typename Visit>

@@ -321,9 +321,31 @@ void Alignment::evaluate()
     s3 = s3Of(conservedEntries / 2, inducedEntries / 2);
 }
 
+namespace {
+
+// Whether the ascending row holds `value`, by a binary search whose steps
+// choose by a conditional move rather than a branch: most rows are a few
+// entries long and the looked-up values fall anywhere in them, so each
+// step's branch would be a coin toss. O(log size).
+bool sortedRowHolds(AdjacencyRows::Row row, int value)
+{
+    const int* first = row.begin();
+    std::size_t size = row.size();
+    if (size == 0)
+        return false;
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        first = first[half] <= value ? first + half : first;
+        size -= half;
+    }
+    return *first == value;
+}
+
+}  // namespace
+
 bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
 {
-    return mapping[v] != -1 && std::binary_search(partnerRow.begin(), partnerRow.end(), mapping[v]);
+    return mapping[v] != -1 && sortedRowHolds(partnerRow, mapping[v]);
 }
 
 // Counts conserved neighbour entries, each edge from both ends; those

@@ -71,6 +71,8 @@ public:
         }
         scores.push_back(score);
     }
+    // Starts fetching where the start of a run of `row` is noted.
+    void prefetchRun(int row) const { __builtin_prefetch(&runStart[static_cast<std::size_t>(row)]); }
 
     BlockLog<ListedScore, std::size_t(1) << 19> scores;
     // With one more element than the rows; `none` for a row without lines.
@@ -108,6 +110,9 @@ public:
         found2.resize(second.size());
         names1.findAll(first.data(), first.size(), found1.data());
         names2.findAll(second.data(), second.size(), found2.data());
+        for (const int row : found1)
+            if (row >= 0)
+                listed.prefetchRun(row);
         for (std::size_t k = 0; k < found2.size(); ++k) {
             const int row = found1[firstOfLine[k]];
             // Proteins absent from the networks are common in such files;

@@ -168,7 +168,7 @@ void Alignment::readblast(std::string path)
 }
 
 void Alignment::keepRow(std::vector<ListedScore>::iterator first, std::vector<ListedScore>::iterator last,
-                        float maximum, std::vector<SparseSimilarity::Entry>& byRow, std::size_t& kept)
+                        float maximum, std::vector<SparseSimilarity::Entry>& byRow)
 {
     const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
     stableSortRow(first, last, byColumn);
@@ -178,7 +178,7 @@ void Alignment::keepRow(std::vector<ListedScore>::iterator first, std::vector<Li
         const float normalised = at->score / maximum;
         // A zero cell is what every unlisted pair holds already.
         if (normalised != 0)
-            byRow[kept++] = {at->column, normalised};
+            byRow.push_back({at->column, normalised});
     }
 }
 
@@ -197,19 +197,17 @@ void Alignment::setSimilarityRows(ListedScores& listed, float maximum)
                       static_cast<std::size_t>(g1.nodeCount), [](const ListedScore& entry) { return entry.row; },
                       grouped, start);
     listed.scores.release();
-    std::vector<SparseSimilarity::Entry> byRow(grouped.size());
+    std::vector<SparseSimilarity::Entry> byRow;
+    byRow.reserve(grouped.size());
     // The offsets become those of the kept entries as the rows are done.
-    std::size_t kept = 0;
     std::size_t unread = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
         const std::size_t rowEnd = start[i + 1];
         keepRow(grouped.begin() + static_cast<std::ptrdiff_t>(unread),
-                grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd), maximum, byRow, kept);
-        start[i + 1] = kept;
+                grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd), maximum, byRow);
+        start[i + 1] = byRow.size();
         unread = rowEnd;
     }
-    byRow.resize(kept);
-    byRow.shrink_to_fit();
     similarity.assign(std::move(start), std::move(byRow));
 }
 
@@ -223,9 +221,9 @@ void Alignment::setSimilarityRowsFromRuns(ListedScores& listed, float maximum)
     const int n1 = g1.nodeCount;
     std::vector<std::size_t>& start = listed.runStart;
     const std::size_t total = listed.scores.size();
-    std::vector<SparseSimilarity::Entry> byRow(total);
+    std::vector<SparseSimilarity::Entry> byRow;
+    byRow.reserve(total);
     std::vector<ListedScore> row;
-    std::size_t kept = 0;
     std::size_t from = start[0];
     start[0] = 0;
     for (int i = 0; i < n1; ++i) {
@@ -235,13 +233,11 @@ void Alignment::setSimilarityRowsFromRuns(ListedScores& listed, float maximum)
         // A run ends where a line of another row follows.
         for (std::size_t at = from; at < total && listed.scores[at].row == i; ++at)
             row.push_back(listed.scores[at]);
-        keepRow(row.begin(), row.end(), maximum, byRow, kept);
+        keepRow(row.begin(), row.end(), maximum, byRow);
         from = start[i + 1];
-        start[i + 1] = kept;
+        start[i + 1] = byRow.size();
     }
     listed.scores.release();
-    byRow.resize(kept);
-    byRow.shrink_to_fit();
     similarity.assign(std::move(start), std::move(byRow));
 }
 

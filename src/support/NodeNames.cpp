@@ -150,6 +150,9 @@ void NodeNames::shrinkToFit()
 {
     if (longNames.size() == 1)
         longNames.front().shrink_to_fit();
+    const std::size_t grown = slotCountFor(count);
+    if (grown < slots.size())
+        rehash(grown);
 }
 
 void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const
@@ -195,11 +198,17 @@ void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* i
     }
 }
 
-void NodeNames::reserve(std::size_t expected)
+std::size_t NodeNames::slotCountFor(std::size_t names)
 {
     std::size_t slotCount = 16;
-    while (slotCount * 3 < expected * 4)
+    while (slotCount * 3 < names * 4)
         slotCount *= 2;
+    return slotCount;
+}
+
+void NodeNames::reserve(std::size_t expected)
+{
+    const std::size_t slotCount = slotCountFor(expected);
     if (slotCount > slots.size())
         rehash(slotCount);
     slotOfId.reserve(expected);

@@ -43,7 +43,8 @@ public:
 
     // Makes room for `expected` names without rehashing.
     void reserve(std::size_t expected);
-    // Gives back the room that growing left unused.
+    // Gives back the room that growing left unused, and cuts a table that
+    // reserve made larger than growth would have down to that size.
     void shrinkToFit();
 
 private:
@@ -105,6 +106,9 @@ private:
     // slots, and for long names the names those hold.
     void prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const;
     void rehash(std::size_t slotCount);
+    // The table size that growing reaches for `names` names: the least
+    // power of two from 16 up that holds them at three slots in four.
+    static std::size_t slotCountFor(std::size_t names);
 
     // Keeps a long name in full; returns its place.
     std::uint64_t keepLongName(std::string_view name);

@@ -16,9 +16,9 @@
 // from its slot, which a table of slot places, 4 bytes per index, finds.
 // A longer name is kept in full in a list of its own, which its slot points
 // into, and is told apart by its hash bits first and then compared in full.
-// Cost: O(length) expected per look-up or addition; memory, 20 bytes per
-// name (16 per slot at one slot per 0.375 to 0.75 names, 4 for its place),
-// and the longer names in full.
+// Cost: O(length) expected per look-up or addition; memory, 16 bytes per
+// slot at one slot per 0.375 to 0.75 names, 4 bytes per name for its slot's
+// place, and the longer names in full.
 class NodeNames {
 public:
     // The index of `name`, which gets the next index when it is new.

@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     std::streambuf* const console = std::cout.rdbuf(quiet.rdbuf());
     const auto readStart = std::chrono::steady_clock::now();
     Network first(argv[1]);
-    Network second(argv[2]);
+    // Sized by the first, as the executable reads the second network.
+    Network second(argv[2], true, first.nodeCount);
     const double reading = secondsSince(readStart);
     const auto skeletonStart = std::chrono::steady_clock::now();
     first.makeSkeleton(degreeLimit);

@@ -123,7 +123,7 @@ int runTessarel(int argc, char** argv)
         std::cout << "\n=============== Tessarel ==================\n" << std::flush;
 
         Network first(argv[1], !options.evaluatesFile());
-        Network second(argv[2], !options.evaluatesFile());
+        Network second(argv[2], !options.evaluatesFile(), first.nodeCount);
         if (options.evaluatesFile())
             return scoreAlignmentFile(std::move(first), std::move(second), options, resultStem(options, argv));
         return alignNetworks(std::move(first), std::move(second), options, argv);

@@ -192,11 +192,12 @@ public:
                 continue;
             const int v = state.ownerOf(target);
             const double chance = random.unit();
+            const ChanceThreshold threshold(chance);
             TrackedCounts after;
-            if (!evaluated(u, v, target, inverseTemperature, chance, after))
+            if (!evaluated(u, v, target, inverseTemperature, chance, threshold, after))
                 continue;
             const double value = problem.objective.value(after);
-            if (refused(value - state.value(), inverseTemperature, chance))
+            if (refused(value - state.value(), inverseTemperature, chance, threshold))
                 continue;
             remember(u);
             if (v < 0) {
@@ -217,41 +218,44 @@ public:
     // The counts after the proposal, unless a bound already refuses it: a
     // move's, then for a swap one with only u's side walked (a swap is
     // mostly refused for breaking u's edges alone).
-    bool evaluated(int u, int v, int target, double inverseTemperature, double chance, TrackedCounts& after) const
+    bool evaluated(int u, int v, int target, double inverseTemperature, double chance,
+                   const ChanceThreshold& threshold, TrackedCounts& after) const
     {
         const double boundChance = chance * boundMargin;
         if (v < 0) {
             const TrackedCounts bound = state.boundAfterMove(u, target);
-            if (refusedBound(bound, inverseTemperature, boundChance))
+            if (refusedBound(bound, inverseTemperature, boundChance, threshold))
                 return false;
             after = state.countsAfterMove(u, target, bound);
             return true;
         }
         const TrackedCounts bound = state.boundAfterSwap(u, v);
-        if (refusedBound(bound, inverseTemperature, boundChance))
+        if (refusedBound(bound, inverseTemperature, boundChance, threshold))
             return false;
         std::int64_t walked;
-        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance))
+        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance, threshold))
             return false;
         after = state.countsAfterSwap(u, v, bound, walked);
         return true;
     }
 
-    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const
+    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance,
+                      const ChanceThreshold& threshold) const
     {
-        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance);
+        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance, threshold);
     }
 
     // The Metropolis rule: a loss is accepted when the chance falls below
     // e^(delta / T). Neutral moves always pass: drifting over them is how a
     // cold alignment reaches its next gain (passing a tenth of them cost
-    // 0.01 of S3 on the migraal pair at 3,300 moves per node).
-    static bool refused(double delta, double inverseTemperature, double chance)
+    // 0.01 of S3 on the migraal pair at 3,300 moves per node). `chance` is
+    // the move's chance or that scaled down for a bound, `threshold` set up
+    // from the move's chance.
+    static bool refused(double delta, double inverseTemperature, double chance, const ChanceThreshold& threshold)
     {
         if (delta >= 0)
             return false;
-        const double exponent = delta * inverseTemperature;
-        return exponent < -40 || chance >= tableExp(exponent);
+        return threshold.refuses(delta * inverseTemperature, chance);
     }
 
     std::vector<int> bestMapping() const

@@ -201,10 +201,10 @@ public:
                 continue;
             remember(u);
             if (v < 0) {
-                state.applyMove(u, target, after);
+                state.applyMove(u, target, after, value);
             } else {
                 remember(v);
-                state.applySwap(u, v, after);
+                state.applySwap(u, v, after, value);
             }
             if (value > bestValue) {
                 bestValue = value;

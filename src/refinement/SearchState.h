@@ -56,8 +56,17 @@ public:
     TrackedCounts halfBoundAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t& walked) const;
     TrackedCounts countsAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t walked) const;
 
-    void applyMove(int u, int target, const TrackedCounts& after);
-    void applySwap(int u, int v, const TrackedCounts& after);
+    // `value` is the objective of `after`, when the caller has it already.
+    void applyMove(int u, int target, const TrackedCounts& after, double value);
+    void applySwap(int u, int v, const TrackedCounts& after, double value);
+    void applyMove(int u, int target, const TrackedCounts& after)
+    {
+        applyMove(u, target, after, problem->objective.value(after));
+    }
+    void applySwap(int u, int v, const TrackedCounts& after)
+    {
+        applySwap(u, v, after, problem->objective.value(after));
+    }
     void recount();
 
     // A uniformly drawn unaligned g2 node; there must be one.
@@ -109,21 +118,27 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
 {
     const FlatGraph& g1 = problem->g1;
     const FlatGraph& g2 = problem->g2;
-    std::int64_t count = 0;
+    std::int64_t count;
     if (g1.degree(u) <= g2.degree(at)) {
-        const AdjacencyTest& adjacency = problem->g2Adjacency;
-        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
-            count += (*x != skip) & adjacency.adjacent(at, partner[*x]);
+        count = problem->g2Adjacency.withRows(at, at, [&](const auto& row, const auto&) {
+            std::int64_t found = 0;
+            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
+                found += (*x != skip) & row.contains(partner[*x]);
+            return found;
+        });
     } else {
-        const AdjacencyTest& adjacency = problem->g1Adjacency;
-        for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
-            // About half of a large g2 is free: testing u against itself in
-            // place of a free node (and discarding the answer) keeps the
-            // walk free of a branch that no predictor could guess.
-            const int x = owner[*y];
-            const bool counts = (x >= 0) & (x != skip) & (x != u);
-            count += counts & adjacency.adjacent(u, x >= 0 ? x : u);
-        }
+        count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
+            std::int64_t found = 0;
+            for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
+                // About half of a large g2 is free: testing u against itself in
+                // place of a free node (and discarding the answer) keeps the
+                // walk free of a branch that no predictor could guess.
+                const int x = owner[*y];
+                const bool counts = (x >= 0) & (x != skip) & (x != u);
+                found += counts & row.contains(x >= 0 ? x : u);
+            }
+            return found;
+        });
     }
     return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Annealer.h"
@@ -282,7 +283,9 @@ std::vector<AdjacencyCase> adjacencyCases()
 
 class AdjacencyTestTest : public ::testing::TestWithParam<AdjacencyCase> {};
 
-// Every form, tested on every pair of nodes, including a node with itself.
+// Every form, tested on every pair of nodes, including a node with itself,
+// both by single tests and through the row views the walks use (two rows
+// at once, the second that of the next node).
 TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
 {
     const Network network = networkFrom(GetParam().edges);
@@ -290,12 +293,20 @@ TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
     const AdjacencyTest bitMatrix(flat, AdjacencyTest::Kind::BitMatrix);
     const AdjacencyTest rowTables(flat, AdjacencyTest::Kind::RowTables);
     const AdjacencyTest edgeTable(flat, AdjacencyTest::Kind::EdgeTable);
-    for (int a = 0; a < network.nodeCount; ++a) {
-        for (int b = 0; b < network.nodeCount; ++b) {
+    const int n = network.nodeCount;
+    for (int a = 0; a < n; ++a) {
+        const int next = (a + 1) % n;
+        for (int b = 0; b < n; ++b) {
             const bool expected = adjacent(network, a, b);
-            ASSERT_EQ(bitMatrix.adjacent(a, b), expected) << a << " " << b;
-            ASSERT_EQ(rowTables.adjacent(a, b), expected) << a << " " << b;
-            ASSERT_EQ(edgeTable.adjacent(a, b), expected) << a << " " << b;
+            const bool expectedNext = adjacent(network, next, b);
+            for (const AdjacencyTest* form : {&bitMatrix, &rowTables, &edgeTable}) {
+                ASSERT_EQ(form->adjacent(a, b), expected) << a << " " << b;
+                const auto [inRow, inNextRow] = form->withRows(a, next, [b](const auto& row, const auto& nextRow) {
+                    return std::pair<bool, bool>(row.contains(b), nextRow.contains(b));
+                });
+                ASSERT_EQ(inRow, expected) << a << " " << b;
+                ASSERT_EQ(inNextRow, expectedNext) << next << " " << b;
+            }
         }
     }
 }

@@ -450,10 +450,11 @@ private:
         const int secondImage = state.mapping()[second];
         // Tested from the second partner's side, whose row stays in the
         // caches over the redraws.
-        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(secondImage, target);
-             ++redraw)
-            target = imageRow[random.below(imageDegree)];
-        return target;
+        return problem.g2Adjacency.withRows(secondImage, secondImage, [&](const auto& secondRow, const auto&) {
+            for (int redraw = 0; redraw < commonNeighbourRedraws && !secondRow.contains(target); ++redraw)
+                target = imageRow[random.below(imageDegree)];
+            return target;
+        });
     }
 
     const SearchProblem& problem;

@@ -183,6 +183,9 @@ public:
     // walks: the objective grows with the conserved entries, so the exact
     // move is refused too, and the decisions stay those of the exact counts.
     // On the yeast-human BioGRID pair a quarter of the proposals end there.
+    // Prefetching the candidate's partner count, row start and table start
+    // right after the proposal (before its owner is read) timed within the
+    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10).
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;
@@ -239,6 +242,10 @@ public:
         return true;
     }
 
+    // Deciding first whether the bound's S3 is at least the current one as
+    // exact fractions in integers, to skip its division when it is, ran 1.2
+    // to 1.6% more instructions and timed within the noise (0.99 to 1.07 of
+    // the moves per second on the migraal pair and syeast0 x syeast25).
     bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance,
                       const ChanceThreshold& threshold) const
     {

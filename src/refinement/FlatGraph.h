@@ -20,8 +20,15 @@ struct FlatGraph {
     std::vector<std::uint32_t> rowStart;
     std::vector<int> neighbour;
     std::vector<char> selfLoop;
+    // Whether any node has a self-loop: without one, the walks and bounds
+    // skip reading the flags (the real networks have none, and those reads
+    // missed the L1 cache about once a proposal on the migraal pair).
+    bool anySelfLoop = false;
 
     explicit FlatGraph(const Network& network);
+
+    // selfLoop[u], read only when some node has one.
+    int loopAt(int u) const { return anySelfLoop ? selfLoop[u] : 0; }
 
     int degree(int u) const { return static_cast<int>(rowStart[u + 1] - rowStart[u]); }
     const int* begin(int u) const { return neighbour.data() + rowStart[u]; }

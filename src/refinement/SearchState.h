@@ -84,6 +84,13 @@ private:
     // u whose partners may neighbour `at`, counted both ways, plus a self-loop.
     std::int64_t conservedCeiling(int u, int at) const;
     std::int64_t similarityChange(int u, int from, int to) const;
+    // 1 when u and the g2 node `at` both have a self-loop, else 0.
+    std::int64_t loopsMeet(int u, int at) const
+    {
+        const FlatGraph& g1 = problem->g1;
+        const FlatGraph& g2 = problem->g2;
+        return g1.anySelfLoop && g2.anySelfLoop && (g1.selfLoop[u] & g2.selfLoop[at]);
+    }
     // 1 when u and v are neighbours and their edge is conserved, else 0.
     std::int64_t sharedConserved(int u, int v) const;
     // Moves the conserved-neighbour counts of u's neighbours (but `skip`)
@@ -140,13 +147,12 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
             return found;
         });
     }
-    return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);
+    return 2 * count + loopsMeet(u, at);
 }
 
 inline std::int64_t SearchState::conservedHere(int u) const
 {
-    return 2 * static_cast<std::int64_t>(conservedNeighbours[u]) +
-           (problem->g1.selfLoop[u] & problem->g2.selfLoop[partner[u]]);
+    return 2 * static_cast<std::int64_t>(conservedNeighbours[u]) + loopsMeet(u, partner[u]);
 }
 
 inline std::int64_t SearchState::sharedConserved(int u, int v) const
@@ -157,13 +163,13 @@ inline std::int64_t SearchState::sharedConserved(int u, int v) const
 inline std::int64_t SearchState::inducedAround(int at, int skip) const
 {
     const std::int64_t skipped = skip >= 0 && problem->g2Adjacency.adjacent(at, skip);
-    return 2 * (partnerNeighbours[at] - skipped) + problem->g2.selfLoop[at];
+    return 2 * (partnerNeighbours[at] - skipped) + problem->g2.loopAt(at);
 }
 
 inline std::int64_t SearchState::conservedCeiling(int u, int at) const
 {
     const std::int64_t neighbours = std::min(problem->g1.degree(u), partnerNeighbours[at]);
-    return 2 * neighbours + (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
+    return 2 * neighbours + loopsMeet(u, at);
 }
 
 inline std::int64_t SearchState::similarityChange(int u, int from, int to) const

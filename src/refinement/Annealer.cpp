@@ -215,6 +215,9 @@ public:
     // walks: the objective grows with the conserved entries, so the exact
     // move is refused too, and the decisions stay those of the exact counts.
     // On the yeast-human BioGRID pair a quarter of the proposals end there.
+    // Prefetching the candidate's partner count, row start and table start
+    // right after the proposal (before its owner is read) timed within the
+    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10).
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;
@@ -224,18 +227,19 @@ public:
                 continue;
             const int v = state.ownerOf(target);
             const double chance = random.unit();
+            const ChanceThreshold threshold(chance);
             TrackedCounts after;
-            if (!evaluated(u, v, target, inverseTemperature, chance, after))
+            if (!evaluated(u, v, target, inverseTemperature, chance, threshold, after))
                 continue;
             const double value = problem.objective.value(after);
-            if (refused(value - state.value(), inverseTemperature, chance))
+            if (refused(value - state.value(), inverseTemperature, chance, threshold))
                 continue;
             remember(u);
             if (v < 0) {
-                state.applyMove(u, target, after);
+                state.applyMove(u, target, after, value);
             } else {
                 remember(v);
-                state.applySwap(u, v, after);
+                state.applySwap(u, v, after, value);
             }
             if (value > bestValue) {
                 bestValue = value;
@@ -249,41 +253,48 @@ public:
     // The counts after the proposal, unless a bound already refuses it: a
     // move's, then for a swap one with only u's side walked (a swap is
     // mostly refused for breaking u's edges alone).
-    bool evaluated(int u, int v, int target, double inverseTemperature, double chance, TrackedCounts& after) const
+    bool evaluated(int u, int v, int target, double inverseTemperature, double chance,
+                   const ChanceThreshold& threshold, TrackedCounts& after) const
     {
         const double boundChance = chance * boundMargin;
         if (v < 0) {
             const TrackedCounts bound = state.boundAfterMove(u, target);
-            if (refusedBound(bound, inverseTemperature, boundChance))
+            if (refusedBound(bound, inverseTemperature, boundChance, threshold))
                 return false;
             after = state.countsAfterMove(u, target, bound);
             return true;
         }
         const TrackedCounts bound = state.boundAfterSwap(u, v);
-        if (refusedBound(bound, inverseTemperature, boundChance))
+        if (refusedBound(bound, inverseTemperature, boundChance, threshold))
             return false;
         std::int64_t walked;
-        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance))
+        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance, threshold))
             return false;
         after = state.countsAfterSwap(u, v, bound, walked);
         return true;
     }
 
-    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const
+    // Deciding first whether the bound's S3 is at least the current one as
+    // exact fractions in integers, to skip its division when it is, ran 1.2
+    // to 1.6% more instructions and timed within the noise (0.99 to 1.07 of
+    // the moves per second on the migraal pair and syeast0 x syeast25).
+    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance,
+                      const ChanceThreshold& threshold) const
     {
-        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance);
+        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance, threshold);
     }
 
     // The Metropolis rule: a loss is accepted when the chance falls below
     // e^(delta / T). Neutral moves always pass: drifting over them is how a
     // cold alignment reaches its next gain (passing a tenth of them cost
-    // 0.01 of S3 on the migraal pair at 3,300 moves per node).
-    static bool refused(double delta, double inverseTemperature, double chance)
+    // 0.01 of S3 on the migraal pair at 3,300 moves per node). `chance` is
+    // the move's chance or that scaled down for a bound, `threshold` set up
+    // from the move's chance.
+    static bool refused(double delta, double inverseTemperature, double chance, const ChanceThreshold& threshold)
     {
         if (delta >= 0)
             return false;
-        const double exponent = delta * inverseTemperature;
-        return exponent < -40 || chance >= tableExp(exponent);
+        return threshold.refuses(delta * inverseTemperature, chance);
     }
 
     std::vector<int> bestMapping() const
@@ -478,10 +489,11 @@ private:
         const int secondImage = state.mapping()[second];
         // Tested from the second partner's side, whose row stays in the
         // caches over the redraws.
-        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(secondImage, target);
-             ++redraw)
-            target = imageRow[random.below(imageDegree)];
-        return target;
+        return problem.g2Adjacency.withRows(secondImage, secondImage, [&](const auto& secondRow, const auto&) {
+            for (int redraw = 0; redraw < commonNeighbourRedraws && !secondRow.contains(target); ++redraw)
+                target = imageRow[random.below(imageDegree)];
+            return target;
+        });
     }
 
     const SearchProblem& problem;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "LargeBlocks.h"
 #include "Network.h"
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const int degreeLimit = argc == 4 ? std::atoi(argv[3]) : 10;
+    // As the executable does: without it the skeleton's arrays can land on
+    // heap pages that reading freed, and its time depends on what came before.
+    keepLargeBlocksMapped();
     // The readers' summary lines are not part of the report.
     std::ostringstream quiet;
     std::streambuf* const console = std::cout.rdbuf(quiet.rdbuf());

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "LargeBlocks.h"
 #include "Network.h"
 
 namespace {
@@ -46,12 +47,16 @@ int main(int argc, char** argv)
         return 2;
     }
     const int degreeLimit = argc == 4 ? std::atoi(argv[3]) : 10;
+    // As the executable does: without it the skeleton's arrays can land on
+    // heap pages that reading freed, and its time depends on what came before.
+    keepLargeBlocksMapped();
     // The readers' summary lines are not part of the report.
     std::ostringstream quiet;
     std::streambuf* const console = std::cout.rdbuf(quiet.rdbuf());
     const auto readStart = std::chrono::steady_clock::now();
     Network first(argv[1]);
-    Network second(argv[2]);
+    // Sized by the first, as the executable reads the second network.
+    Network second(argv[2], true, first.nodeCount);
     const double reading = secondsSince(readStart);
     const auto skeletonStart = std::chrono::steady_clock::now();
     first.makeSkeleton(degreeLimit);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "BlockLog.h"
 #include "GreedyAligner.h"
 #include "GroupByRow.h"
 #include "InputFile.h"
@@ -48,6 +49,41 @@ bool splitSimilarityLine(std::string_view line, std::string_view& name1, std::st
 
 }  // namespace
 
+// The listed scores of known pairs in file order, in blocks of 2^19 (6 MB,
+// three huge pages with nothing left over), and where each row's run of
+// consecutive lines starts, as long as no row has two runs: similarity
+// files list a g1 node's hits together, so the rows are usually read
+// where they start rather than grouped by a copy of them all.
+class Alignment::ListedScores {
+public:
+    static constexpr std::size_t none = ~std::size_t(0);
+
+    explicit ListedScores(int rowCount) : runStart(static_cast<std::size_t>(rowCount) + 1, none) {}
+
+    void push_back(const ListedScore& score)
+    {
+        if (score.row != lastRow) {
+            std::size_t& start = runStart[static_cast<std::size_t>(score.row)];
+            if (start != none)
+                split = true;
+            start = scores.size();
+            lastRow = score.row;
+        }
+        scores.push_back(score);
+    }
+    // Starts fetching where the start of a run of `row` is noted.
+    void prefetchRun(int row) const { __builtin_prefetch(&runStart[static_cast<std::size_t>(row)]); }
+
+    BlockLog<ListedScore, std::size_t(1) << 19> scores;
+    // With one more element than the rows; `none` for a row without lines.
+    std::vector<std::size_t> runStart;
+    // Some row has lines in two runs.
+    bool split = false;
+
+private:
+    int lastRow = -1;
+};
+
 // Consecutive usable lines, looked up together so that the name look-ups of
 // a batch overlap their cache misses; they still count in file order.
 // Similarity files list each g1 node's hits together, so a first name equal
@@ -56,7 +92,7 @@ class Alignment::SimilarityBatch {
 public:
     SimilarityBatch(const NodeNames& names1, const NodeNames& names2) : names1(names1), names2(names2) {}
 
-    void add(std::string_view name1, std::string_view name2, float score, std::vector<ListedScore>& listed,
+    void add(std::string_view name1, std::string_view name2, float score, ListedScores& listed,
              float& maximum)
     {
         if (first.empty() || name1 != first.back())
@@ -68,12 +104,15 @@ public:
             flush(listed, maximum);
     }
 
-    void flush(std::vector<ListedScore>& listed, float& maximum)
+    void flush(ListedScores& listed, float& maximum)
     {
         found1.resize(first.size());
         found2.resize(second.size());
         names1.findAll(first.data(), first.size(), found1.data());
         names2.findAll(second.data(), second.size(), found2.data());
+        for (const int row : found1)
+            if (row >= 0)
+                listed.prefetchRun(row);
         for (std::size_t k = 0; k < found2.size(); ++k) {
             const int row = found1[firstOfLine[k]];
             // Proteins absent from the networks are common in such files;
@@ -110,7 +149,7 @@ void Alignment::readblast(std::string path)
 
     // The listed pairs of known nodes in file order; a later line for a pair
     // replaces an earlier one once they are grouped.
-    std::vector<ListedScore> listed;
+    ListedScores listed(g1.nodeCount);
     float maximum = 0;
     SimilarityBatch batch(g1.names, g2.names);
     ScoreReader scoreText;
@@ -125,42 +164,80 @@ void Alignment::readblast(std::string path)
     forEachLine(in, {}, onLine, [&] { batch.flush(listed, maximum); });
     if (!(maximum > 0))
         return;
-    setSimilarityRows(std::move(listed), maximum);
+    setSimilarityRows(listed, maximum);
+}
+
+void Alignment::keepRow(std::vector<ListedScore>::iterator first, std::vector<ListedScore>::iterator last,
+                        float maximum, std::vector<SparseSimilarity::Entry>& byRow)
+{
+    const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
+    stableSortRow(first, last, byColumn);
+    for (auto at = first; at != last; ++at) {
+        if (at + 1 != last && (at + 1)->column == at->column)
+            continue;
+        const float normalised = at->score / maximum;
+        // A zero cell is what every unlisted pair holds already.
+        if (normalised != 0)
+            byRow.push_back({at->column, normalised});
+    }
 }
 
 // O(n1 + p log p) for p listed lines: a stable grouping by row, then a
 // stable sort by column within each row, so that the last line of a pair is
 // the last of its run.
-void Alignment::setSimilarityRows(std::vector<ListedScore> listed, float maximum)
+void Alignment::setSimilarityRows(ListedScores& listed, float maximum)
 {
+    if (!listed.split) {
+        setSimilarityRowsFromRuns(listed, maximum);
+        return;
+    }
     std::vector<ListedScore> grouped;
     std::vector<std::size_t> start;
-    groupByRow(listed.data(), listed.size(), static_cast<std::size_t>(g1.nodeCount),
-               [](const ListedScore& entry) { return entry.row; }, grouped, start);
-    std::vector<ListedScore>().swap(listed);
-    const auto byColumn = [](const ListedScore& a, const ListedScore& b) { return a.column < b.column; };
-    std::vector<SparseSimilarity::Entry> byRow(grouped.size());
+    groupVisitedByRow([&listed](auto visit) { listed.scores.forEach(visit); }, listed.scores.size(),
+                      static_cast<std::size_t>(g1.nodeCount), [](const ListedScore& entry) { return entry.row; },
+                      grouped, start);
+    listed.scores.release();
+    std::vector<SparseSimilarity::Entry> byRow;
+    byRow.reserve(grouped.size());
     // The offsets become those of the kept entries as the rows are done.
-    std::size_t kept = 0;
     std::size_t unread = 0;
     for (int i = 0; i < g1.nodeCount; ++i) {
         const std::size_t rowEnd = start[i + 1];
-        const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(unread);
-        const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd);
-        stableSortRow(first, last, byColumn);
-        for (auto at = first; at != last; ++at) {
-            if (at + 1 != last && (at + 1)->column == at->column)
-                continue;
-            const float normalised = at->score / maximum;
-            // A zero cell is what every unlisted pair holds already.
-            if (normalised != 0)
-                byRow[kept++] = {at->column, normalised};
-        }
-        start[i + 1] = kept;
+        keepRow(grouped.begin() + static_cast<std::ptrdiff_t>(unread),
+                grouped.begin() + static_cast<std::ptrdiff_t>(rowEnd), maximum, byRow);
+        start[i + 1] = byRow.size();
         unread = rowEnd;
     }
-    byRow.resize(kept);
-    byRow.shrink_to_fit();
+    similarity.assign(std::move(start), std::move(byRow));
+}
+
+// O(n1 + p log p) as well, with one pass over the rows that reads each run
+// where it lies: a random access per row, fetched a few rows ahead, in
+// place of the grouping's copy of all lines. The run starts become the
+// offsets of the kept entries as the rows are done.
+void Alignment::setSimilarityRowsFromRuns(ListedScores& listed, float maximum)
+{
+    constexpr int runsAhead = 8;
+    const int n1 = g1.nodeCount;
+    std::vector<std::size_t>& start = listed.runStart;
+    const std::size_t total = listed.scores.size();
+    std::vector<SparseSimilarity::Entry> byRow;
+    byRow.reserve(total);
+    std::vector<ListedScore> row;
+    std::size_t from = start[0];
+    start[0] = 0;
+    for (int i = 0; i < n1; ++i) {
+        if (i + runsAhead < n1 && start[i + runsAhead] != ListedScores::none)
+            __builtin_prefetch(&listed.scores[start[i + runsAhead]]);
+        row.clear();
+        // A run ends where a line of another row follows.
+        for (std::size_t at = from; at < total && listed.scores[at].row == i; ++at)
+            row.push_back(listed.scores[at]);
+        keepRow(row.begin(), row.end(), maximum, byRow);
+        from = start[i + 1];
+        start[i + 1] = byRow.size();
+    }
+    listed.scores.release();
     similarity.assign(std::move(start), std::move(byRow));
 }
 
@@ -245,9 +322,31 @@ void Alignment::evaluate()
     s3 = s3Of(conservedEntries / 2, inducedEntries / 2);
 }
 
+namespace {
+
+// Whether the ascending row holds `value`, by a binary search whose steps
+// choose by a conditional move rather than a branch: most rows are a few
+// entries long and the looked-up values fall anywhere in them, so each
+// step's branch would be a coin toss. O(log size).
+bool sortedRowHolds(AdjacencyRows::Row row, int value)
+{
+    const int* first = row.begin();
+    std::size_t size = row.size();
+    if (size == 0)
+        return false;
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        first = first[half] <= value ? first + half : first;
+        size -= half;
+    }
+    return *first == value;
+}
+
+}  // namespace
+
 bool Alignment::isConservedEntry(AdjacencyRows::Row partnerRow, int v) const
 {
-    return mapping[v] != -1 && std::binary_search(partnerRow.begin(), partnerRow.end(), mapping[v]);
+    return mapping[v] != -1 && sortedRowHolds(partnerRow, mapping[v]);
 }
 
 // Counts conserved neighbour entries, each edge from both ends; those
@@ -274,35 +373,44 @@ int Alignment::getCCCV()
     return componentsOf(conservedFlags());
 }
 
+// Union-find over the conserved entries, taken in row order: every pass
+// over the entries is sequential and only the parents are read at random,
+// where a breadth-first search reads each node's row and flags at a random
+// place. A root is always linked below the smaller one, so every root is
+// its component's smallest node, and labelling the nodes in ascending order
+// numbers the components by their smallest node. O(n1 + m1 log n1) time at
+// worst for m1 adjacency entries, near-linear in practice; 4 bytes per node.
 int Alignment::componentsOf(const std::vector<unsigned char>& flags)
 {
     const int n1 = g1.nodeCount;
-    component.assign(n1, n1);
-    // Kept apart from the labels: the last label can equal the "unlabelled"
-    // marker n1, and a conserved self-loop would then requeue its node forever.
-    std::vector<char> labelled(n1, 0);
-    std::vector<int> queue(n1);
-    int nextLabel = 1;
-    for (int s = 0; s < n1; ++s) {
-        if (labelled[s])
-            continue;
-        component[s] = nextLabel++;
-        labelled[s] = 1;
-        int front = 0, back = 0;
-        queue[back++] = s;
-        while (front < back) {
-            const int u = queue[front++];
-            const AdjacencyRows::Row row = g1.neighbors[u];
-            const unsigned char* const rowFlags = flags.data() + g1.neighbors.starts()[u];
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                const int v = row[k];
-                if (labelled[v] || !rowFlags[k])
-                    continue;
-                component[v] = component[u];
-                labelled[v] = 1;
-                queue[back++] = v;
-            }
+    std::vector<int> parent(n1);
+    for (int u = 0; u < n1; ++u)
+        parent[u] = u;
+    const auto rootOf = [&parent](int u) {
+        // Path halving: each step also points a node at its grandparent.
+        while (parent[u] != u)
+            u = parent[u] = parent[parent[u]];
+        return u;
+    };
+    std::size_t entry = 0;
+    for (int u = 0; u < n1; ++u) {
+        const AdjacencyRows::Row row = g1.neighbors[u];
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            if (!flags[entry + k])
+                continue;
+            const int a = rootOf(u), b = rootOf(row[k]);
+            if (a < b)
+                parent[b] = a;
+            else if (b < a)
+                parent[a] = b;
         }
+        entry += row.size();
+    }
+    component.assign(n1, 0);
+    int nextLabel = 1;
+    for (int u = 0; u < n1; ++u) {
+        const int root = rootOf(u);
+        component[u] = root == u ? nextLabel++ : component[root];
     }
 
     const int labels = nextLabel - 1;
@@ -416,9 +524,10 @@ void Alignment::outputEvaluation(std::string outputPrefix)
 }
 
 // The lines are gathered in a 1 MB buffer and written a buffer at a time,
-// with one flush at the close: the cost is one copy of each name. The
-// partners' names are read in no useful order, so each is fetched a few
-// lines ahead.
+// with one flush at the close: the cost is one copy of each name. A name is
+// read from its slot, found through the slot places: g1's places come in
+// order, g2's in no useful order, so each slot, and for g2 its place before
+// that, is fetched a few lines ahead.
 void Alignment::outputAlignment(std::string outputPrefix)
 {
     const std::string path = outputPrefix + ".alignment";
@@ -426,13 +535,19 @@ void Alignment::outputAlignment(std::string outputPrefix)
     constexpr std::size_t bufferSize = std::size_t(1) << 20;
     std::string buffer;
     buffer.reserve(bufferSize + 256);
-    const std::string none;
-    constexpr int namesAhead = 8;
+    constexpr int slotsAhead = 8, placesAhead = 16;
+    const NodeNames& names1 = g1.names;
+    const NodeNames& names2 = g2.names;
     for (int i = 0; i < g1.nodeCount; ++i) {
-        if (i + namesAhead < g1.nodeCount && g2.names.holds(mapping[i + namesAhead]))
-            __builtin_prefetch(&g2.nameOf(mapping[i + namesAhead]));
-        const std::string& own = g1.nameOf(i);
-        const std::string& partner = g2.names.holds(mapping[i]) ? g2.nameOf(mapping[i]) : none;
+        if (i + placesAhead < g1.nodeCount && names2.holds(mapping[i + placesAhead]))
+            names2.prefetchPlace(mapping[i + placesAhead]);
+        if (i + slotsAhead < g1.nodeCount) {
+            names1.prefetchName(i + slotsAhead);
+            if (names2.holds(mapping[i + slotsAhead]))
+                names2.prefetchName(mapping[i + slotsAhead]);
+        }
+        const std::string_view own = names1.nameOf(i);
+        const std::string_view partner = names2.holds(mapping[i]) ? names2.nameOf(mapping[i]) : std::string_view();
         buffer.append(swapped ? partner : own).append(1, ' ').append(swapped ? own : partner).append(1, '\n');
         if (buffer.size() >= bufferSize) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -57,9 +57,20 @@ private:
         int column;
         float score;
     };
+    class ListedScores;
     // Fills `similarity` from the listed scores in file order, each divided
     // by `maximum`.
-    void setSimilarityRows(std::vector<ListedScore> listed, float maximum);
+    void setSimilarityRows(ListedScores& listed, float maximum);
+    // The same when each row's scores are listed together: every row is
+    // read where its run of lines starts, with no grouping copy.
+    void setSimilarityRowsFromRuns(ListedScores& listed, float maximum);
+    // Appends the scores of one row, sorted stably by column, to `byRow`:
+    // the last line of a pair wins, and a zero cell is left out. `byRow` is
+    // reserved for every listed line and never shrunk: the room that zero
+    // cells and repeats leave at its end is never written, so it takes no
+    // memory, where shrinking would copy the whole array to fresh pages.
+    static void keepRow(std::vector<ListedScore>::iterator first, std::vector<ListedScore>::iterator last,
+                        float maximum, std::vector<SparseSimilarity::Entry>& byRow);
     // Whether the entry (u, v) is conserved, given the row of u's partner.
     bool isConservedEntry(AdjacencyRows::Row partnerRow, int v) const;
     // With `inducedEntries`, also counts the g2 neighbour entries whose two

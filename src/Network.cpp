@@ -38,7 +38,7 @@ void failOnFault(const LedaFault& fault)
 
 }  // namespace
 
-Network::Network(char* path, bool withSkeletonState) : fileName(path)
+Network::Network(char* path, bool withSkeletonState, int expectedNodes) : fileName(path)
 {
     try {
         std::ifstream in;
@@ -48,7 +48,7 @@ Network::Network(char* path, bool withSkeletonState) : fileName(path)
         if (takeLedaHeader(in, head))
             failOnFault(readLeda(in));
         else
-            failOnFault(readEdges(in, head));
+            failOnFault(readEdges(in, head, expectedNodes));
         std::cout << fileName << " : " << nodeCount << " nodes , " << edgeCount << " edges" << std::endl;
         if (withSkeletonState) {
             allocateSkeletonState();
@@ -60,9 +60,11 @@ Network::Network(char* path, bool withSkeletonState) : fileName(path)
     }
 }
 
-EdgeListFault Network::readEdges(std::istream& in, std::string_view head)
+EdgeListFault Network::readEdges(std::istream& in, std::string_view head, int expectedNodes)
 {
     NetworkBuilder builder;
+    if (expectedNodes > 0)
+        builder.reserveNames(static_cast<std::size_t>(expectedNodes));
     const EdgeListFault fault = readEdgeList(in, builder, head);
     if (fault == EdgeListFault::None)
         builder.build(*this);
@@ -80,7 +82,7 @@ LedaFault Network::readLeda(std::istream& in)
 
 std::string Network::getName(int id) const
 {
-    return names.holds(id) ? names.nameOf(id) : std::string();
+    return names.holds(id) ? std::string(names.nameOf(id)) : std::string();
 }
 
 int Network::findNode(std::string_view name) const
@@ -88,11 +90,11 @@ int Network::findNode(std::string_view name) const
     return names.find(name);
 }
 
-const std::string& Network::nameOf(int id) const
+std::string Network::nameOf(int id) const
 {
     if (!names.holds(id))
         throw std::out_of_range("no node with index " + std::to_string(id));
-    return names.nameOf(id);
+    return std::string(names.nameOf(id));
 }
 
 void Network::allocateSkeletonState()

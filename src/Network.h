@@ -33,13 +33,16 @@ public:
     // LEDA.GRAPH and an edge list otherwise; on a malformed or unreadable
     // file it prints the reason and ends the process with status 1. Scoring
     // a given alignment needs no skeleton, so its state may be left
-    // unallocated.
-    explicit Network(char* path, bool withSkeletonState = true);
+    // unallocated. `expectedNodes`, when given, sizes the name table for
+    // that many nodes from the start: the second network of a pair is read
+    // with the first one's count, which spares it the table's growth when
+    // the two are of a size; a table left much too large is cut down.
+    explicit Network(char* path, bool withSkeletonState = true, int expectedNodes = 0);
 
     // Fills the names, adjacency and counts from edge-list text, stopping at
     // the first unusable line. The skeleton state is left unallocated.
     // `head` holds bytes already taken from the start of the stream.
-    EdgeListFault readEdges(std::istream& in, std::string_view head = {});
+    EdgeListFault readEdges(std::istream& in, std::string_view head = {}, int expectedNodes = 0);
     // The same from a LEDA graph, just after its LEDA.GRAPH line.
     LedaFault readLeda(std::istream& in);
 
@@ -50,7 +53,7 @@ public:
     int findNode(std::string_view name) const;
     // The name of node `id`, which must be a node; throws std::out_of_range
     // otherwise.
-    const std::string& nameOf(int id) const;
+    std::string nameOf(int id) const;
     void allocateSkeletonState();
     // Lets go of this copy's share of the node and pair weights and the
     // removal state; other copies keep theirs.

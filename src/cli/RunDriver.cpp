@@ -6,14 +6,11 @@
 #include <string>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "Alignment.h"
 #include "AlignmentMeasures.h"
 #include "AlignmentScoring.h"
 #include "CommandLine.h"
+#include "LargeBlocks.h"
 #include "Network.h"
 #include "OutputPrefix.h"
 #include "Refinement.h"
@@ -21,19 +18,6 @@
 #include "Usage.h"
 
 namespace {
-
-// glibc raises its threshold for mapping a block on its own each time a
-// mapped block is freed, up to 32 MB. The large temporary arrays of the
-// reading, the skeleton and the importances then push the arrays made
-// after them onto the heap, which keeps what they free resident: some 9%
-// more peak memory at a million nodes. A fixed threshold of 2 MB keeps
-// every large array mapped on its own and given back when freed.
-void keepLargeBlocksMapped()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 2 << 20);
-#endif
-}
 
 std::string resultStem(const CommandLine& options, char** argv)
 {
@@ -123,7 +107,7 @@ int runTessarel(int argc, char** argv)
         std::cout << "\n=============== Tessarel ==================\n" << std::flush;
 
         Network first(argv[1], !options.evaluatesFile());
-        Network second(argv[2], !options.evaluatesFile());
+        Network second(argv[2], !options.evaluatesFile(), first.nodeCount);
         if (options.evaluatesFile())
             return scoreAlignmentFile(std::move(first), std::move(second), options, resultStem(options, argv));
         return alignNetworks(std::move(first), std::move(second), options, argv);

@@ -28,15 +28,39 @@ void MaxTree::set(int slot, double value)
     // block's largest: the climb stops at the first value that holds.
     if (leaf == value)
         return;
+    const double old = leaf;
     leaf = value;
-    // Above the first subtree whose largest value stays as it was, none
-    // changes. No value is NaN, so the comparison is exact.
+    if (value > old)
+        raiseAbove(at, value);
+    else
+        lowerAbove(at, old);
+}
+
+// A risen value is each ancestor's largest exactly when it exceeds what
+// that ancestor holds, so the climb compares one value per level and reads
+// no block whole.
+void MaxTree::raiseAbove(std::size_t at, double value)
+{
     for (std::size_t level = 1; level <= layers.size(); ++level) {
-        const double updated = largestOf(layers[level - 1][at / arity]);
         at /= arity;
         double& stored = level < layers.size() ? layers[level][at / arity].value[at % arity] : top;
-        if (updated == stored)
-            break;
-        stored = updated;
+        if (stored >= value)
+            return;
+        stored = value;
+    }
+}
+
+// A value that fell from `old` changes its parent only when the block below
+// now holds nothing as large: the parent held `old` then, and now holds the
+// block's largest, which the climb carries on with. The parent is read only
+// when it changes. No value is NaN, so the comparisons are exact.
+void MaxTree::lowerAbove(std::size_t at, double old)
+{
+    for (std::size_t level = 1; level <= layers.size(); ++level) {
+        const double updated = largestOf(layers[level - 1][at / arity]);
+        if (updated >= old)
+            return;
+        at /= arity;
+        (level < layers.size() ? layers[level][at / arity].value[at % arity] : top) = updated;
     }
 }

@@ -10,7 +10,8 @@
 // query or an update on a large tree touches about a third of the lines a
 // binary tree would. Finds the lowest or highest slot whose value passes a
 // test that is monotone (a value that passes means every larger one passes
-// too). O(n) memory, O(log n) per update and per query.
+// too). O(n) memory, O(log n) per update and per query; a rising value
+// compares one value per level, a falling one reads each block it climbs.
 class MaxTree {
 public:
     static constexpr double none = -std::numeric_limits<double>::infinity();
@@ -61,6 +62,8 @@ private:
         double value[arity];
     };
     static double largestOf(const Block& block);
+    void raiseAbove(std::size_t at, double value);
+    void lowerAbove(std::size_t at, double old);
 
     // layers[0] holds the slots, eight to a block; each value of a higher
     // layer is the largest of one block below. The top layer is one block.

@@ -46,17 +46,27 @@ RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const Adjacen
         return;
     listedBase = scorer.similarity->row(0).begin();
     const int listedRows = scorer.similarity->rowCount();
+    const auto offsetOf = [this](const SparseSimilarity::Entry* at) {
+        return static_cast<std::size_t>(at - listedBase);
+    };
+    // Past 2^32 listed pairs the offsets would not fit; the similarity's own
+    // are read then, at the cost of a wait that could not be fetched ahead.
+    if (offsetOf(scorer.similarity->row(listedRows - 1).end()) > std::numeric_limits<std::uint32_t>::max())
+        return;
     listedStart.resize(static_cast<std::size_t>(listedRows) + 1);
     for (int i = 0; i < listedRows; ++i)
-        listedStart[static_cast<std::size_t>(i)] = static_cast<std::size_t>(scorer.similarity->row(i).begin() - listedBase);
+        listedStart[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(i).begin()));
     listedStart[static_cast<std::size_t>(listedRows)] =
-        static_cast<std::size_t>(scorer.similarity->row(listedRows - 1).end() - listedBase);
+        static_cast<std::uint32_t>(offsetOf(scorer.similarity->row(listedRows - 1).end()));
 }
 
 SparseSimilarity::Row RaisedScores::listedRow(int row) const
 {
     if (!anyListed)
         return SparseSimilarity::Row(nullptr, nullptr);
+    if (listedStart.empty())
+        return scorer.similarity->row(row);
     const std::size_t i = static_cast<std::size_t>(row);
     return SparseSimilarity::Row(listedBase + listedStart[i], listedBase + listedStart[i + 1]);
 }
@@ -279,15 +289,13 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
 
 void RaisedScores::prefetchListedPlace(int row) const
 {
-    if (anyListed)
+    if (!listedStart.empty())
         __builtin_prefetch(&listedStart[static_cast<std::size_t>(row)]);
 }
 
 void RaisedScores::prefetch(int row) const
 {
-    const char* const at = reinterpret_cast<const char*>(&rows[static_cast<std::size_t>(row)]);
-    for (std::size_t line = 0; line < sizeof(Row); line += 64)
-        __builtin_prefetch(at + line);
+    __builtin_prefetch(&rows[static_cast<std::size_t>(row)]);
     // Where a row's listed pairs lie is itself a read at random, fetched a
     // few rows earlier by prefetchListedPlace, and spared when no pair is
     // listed.
@@ -482,9 +490,6 @@ void RaisedScores::dropRow(int row)
 bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 {
     const Row& r = rows[row];
-    // The best's place comes from the scores' line, its column from the
-    // other line: fetched now, the two waits overlap instead of following.
-    __builtin_prefetch(&r.topColumn);
     const int column = r.topColumn[r.topBestPlace()];
     return column >= 0 && columnAligned.contains(column);
 }
@@ -555,6 +560,9 @@ int RaisedScores::extremeColumn(int row, const ScanRule& rule, bool highest,
                 consider(r.topColumn[k], r.topScore[k]);
         return chosen;
     }
+    // Keeping, from each rescan, the lowest and highest columns tied at the
+    // row's best and the largest score below it spared few of these walks:
+    // the grid pair with -a 1 ran 4 % slower, the scale-free pairs no faster.
     forEachFreeEntry(row, columnAligned, consider);
     return chosen;
 }

@@ -91,11 +91,11 @@ struct PairScorer {
 // row's entries; for a row of k seed columns, O(k) merges, each as long as
 // the row's listed pairs and its seed columns' len, read in order, until
 // its second rescan gives it a table.
-// Memory: 128 bytes per row, 40 per table and 8 per slot of it (about 1.2
+// Memory: 64 bytes per row, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
 // bytes per g2 node and 8 per neighbour free when its node seeded for the
-// private rows, 8 per row for where its listed pairs lie when any is listed, and 16 bytes per entry of the largest row merged of
-// scratch.
+// private rows, 4 per row for where its listed pairs lie when any is
+// listed, and 16 bytes per entry of the largest row merged of scratch.
 class RaisedScores {
 public:
     RaisedScores() = default;
@@ -133,12 +133,17 @@ public:
     int extremeColumn(int row, const ScanRule& rule, bool highest, const IndexSet& columnAligned);
 
 private:
-    static constexpr int topSize = 8;
+    // Two places: with the seed columns they fill one cache line. A larger
+    // top rescans less but pages in and waits on a second line per row: on
+    // the 200,000-node duplication pair a top of eight in two lines cost
+    // about 8 % more instructions and 14 % more last-level misses; a top of
+    // three beside four seed columns made more tables and cost more than two
+    // beside seven, and a top of one rescanned more.
+    static constexpr int topSize = 2;
     // Seed columns a row keeps before it gets a table: as many as fit beside
-    // the top in two cache lines (nine rows in ten never have more on the
-    // scale-free and duplication pairs). Below keepAsideFrom, so a row
-    // without a table never has a score kept aside.
-    static constexpr int seedLimit = 5;
+    // the top in one cache line. Below keepAsideFrom, so a row without a
+    // table never has a score kept aside.
+    static constexpr int seedLimit = 7;
     // Neighbours of its seed columns past which a row rescanned gets a table.
     static constexpr std::size_t longWalk = 64;
 
@@ -148,15 +153,14 @@ private:
         std::unique_ptr<OpenHashMap<std::uint32_t, double>> keptScores;
     };
 
-    // Two cache lines, the first the top's scores: a boost reads and writes
-    // both, and a pass meets rows at random, so each line is a wait. The top
-    // has a fixed number of places; an empty one holds column -1 and no
-    // score. A row holds seed columns until it gets a table, never both, so
-    // the two share their place.
+    // One cache line: a boost reads and writes it, and a pass meets rows at
+    // random, so each line is a wait. The top has a fixed number of places;
+    // an empty one holds column -1 and no score. A row holds seed columns
+    // until it gets a table, never both, so the two share their place.
     struct alignas(64) Row {
         std::array<double, topSize> topScore;
-        std::array<int, topSize> topColumn;
         double othersBound = MaxTree::none;  // no eligible score outside the top exceeds this
+        std::array<int, topSize> topColumn;
         union {
             std::array<int, seedLimit> seeds;  // seed columns of the boosts, while there is no table
             std::uint32_t table;               // its place among the tables, while hasTable
@@ -186,7 +190,7 @@ private:
         double topBest() const;
         int topBestPlace() const;
     };
-    static_assert(sizeof(Row) == 128, "a row takes two cache lines");
+    static_assert(sizeof(Row) == 64, "a row takes one cache line");
 
     static constexpr std::uint32_t keepAsideFrom = 12;
 
@@ -267,8 +271,9 @@ private:
     FreeNeighbourRows seedNeighbours;
     bool anyListed = false;  // whether the similarity lists a pair at all; its rows lie end to end
     // Where each row's listed pairs lie, from listedBase: a copy of the
-    // similarity's own offsets whose place can be fetched ahead without a
-    // read. Empty when no pair is listed.
+    // similarity's own offsets, narrowed to 32 bits, whose place can be
+    // fetched ahead without a read. Empty when no pair is listed, or when
+    // the offsets would not fit.
     const SparseSimilarity::Entry* listedBase = nullptr;
-    HugeVector<std::size_t> listedStart;
+    HugeVector<std::uint32_t> listedStart;
 };

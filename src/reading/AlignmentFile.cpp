@@ -76,7 +76,7 @@ public:
     {
         hashes.reserve(network.nodeCount);
         for (int id = 0; id < network.nodeCount; ++id)
-            hashes.insert(hashOf(network.nameOf(id)));
+            hashes.insert(hashOf(network.names.nameOf(id)));
     }
 
     bool mayHold(std::uint64_t hash) const { return hashes.count(hash) != 0; }

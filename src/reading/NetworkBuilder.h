@@ -26,6 +26,8 @@ public:
     // `ids`; faster than one by one on large networks.
     void addNames(const std::string_view* batch, std::size_t count, int* ids) { names.addAll(batch, count, ids); }
     int nodeCount() const { return names.size(); }
+    // Sizes the name table for `expected` names.
+    void reserveNames(std::size_t expected) { names.reserve(expected); }
     // Both ends must be indices already given out.
     void addEdge(int u, int v)
     {

@@ -40,7 +40,25 @@ constexpr double coolingFactorLog = -3;
 // the seeds' spread of these values; a start of 3 quanta did slightly worse.
 // On SCerevisiae x HSapiens (BioGRID), with the cooling of a molten start
 // (see holdShare), a slow fifth came within the spread as well (60 million
-// moves, three seeds: mean 0.2326 against 0.2322).
+// moves, three seeds: mean 0.2326 against 0.2322). Nor did any other shape
+// gain on the migraal pair over 85,000 moves per node (204 million, about a
+// minute; mean of seeds 1-3 against 0.4351 for these values): a slow fifth
+// 0.4356; an end e^0.5 colder 0.4323; cooling piecewise linear through the
+// knots (budget share:cooling done) 0.3:0.1 and 0.8:0.6, which lingers where
+// S3 rises fastest (the peak of the value's variance against temperature),
+// 0.4312; 0.2:0.1 and 0.5:0.6, which lingers in the cold end, 0.4346; and
+// 0.3:0.1 and 0.55:0.6, 0.4306; a start of 4.5 or 3 quanta ending as cold
+// as now, 0.4294 and 0.4333. Nor did splitting the slow stretch into 3, 6
+// or 12 trials, each from the start, and going on from the one of highest
+// value at its end (the value there ranks the seeds' final S3 fairly well):
+// 0.4285, 0.4330 and 0.4322; two trials, 0.4324 over seeds 1-6 against
+// 0.4341. Three trials did raise the same pair over
+// 14,000 moves per node (seeds 1-6: 0.4231 against 0.4182; two trials
+// 0.4209), and syeast0 x syeast25 over 20,000 (seeds 1-6: S3 0.7917 against
+// 0.7837, NC 0.737 against 0.694), but not the migraal pair over 28,000
+// (seeds 1-3: 0.4283 against 0.4295), and lowered SCerevisiae x HSapiens
+// over 13,700 (seeds 1-6: 0.2316 against 0.2337), where the alignment is
+// still molten at the end of each trial.
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;
@@ -102,7 +120,15 @@ constexpr double epochsPerBudget = 6;
 constexpr std::uint64_t minimumEpochSteps = 1 << 18;
 // Budgets of at least so many moves per g1 node get the full schedule.
 constexpr double fullScheduleSweeps = 2000;
-// Moves run at about this share of the rate of sampling them.
+// Moves run at about this share of the rate of sampling them, or faster:
+// measured over whole runs, 0.8 to 0.9 on the migraal pair and 0.9 to 2.6 on
+// SCerevisiae x HSapiens (BioGRID), from 1 to 5 ms of sampling whose rate
+// varies by half on a busy machine. The estimate only picks the schedule of
+// a timed budget (see fullScheduleSweeps and sweepsPerAnneal). A 60 s run
+// on the migraal pair makes about 5 times the moves of a 10 s one in one
+// anneal of the full schedule, and scores within the seeds' spread of a
+// step budget of as many moves (mean of seeds 1-6: 0.4303 at 170 to 188
+// million moves, against 0.4335 at 172 million steps and 0.4341 at 204).
 constexpr double samplingRateShare = 0.5;
 // A long anneal gains little over a short one once it has frozen into its
 // basin, while another anneal from the start may find a better one: budgets
@@ -125,6 +151,12 @@ constexpr double samplingRateShare = 0.5;
 // neighbours of its neighbours' partners, repeated until none gains) over
 // the last 3 % of each anneal: +0.0004 on the migraal pair after 8 million
 // moves, a loss on BioGRID; larger shares lost on both.
+// Past a few ten thousand moves per node one anneal gains slowly on the
+// migraal pair: mean S3 0.4182 (seeds 1-6), 0.4295 (seeds 1-3) and 0.4341
+// (seeds 1-6) at 34, 68 and 204 million moves, whose seeds spread over
+// 0.015; three cooperating chains of 68 million moves each gave 0.4323, and
+// two anneals of 102 million in place of one of 204, 0.4339 (seeds 1-3,
+// against 0.4351).
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
@@ -183,6 +215,9 @@ public:
     // walks: the objective grows with the conserved entries, so the exact
     // move is refused too, and the decisions stay those of the exact counts.
     // On the yeast-human BioGRID pair a quarter of the proposals end there.
+    // Prefetching the candidate's partner count, row start and table start
+    // right after the proposal (before its owner is read) timed within the
+    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10).
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;
@@ -192,18 +227,19 @@ public:
                 continue;
             const int v = state.ownerOf(target);
             const double chance = random.unit();
+            const ChanceThreshold threshold(chance);
             TrackedCounts after;
-            if (!evaluated(u, v, target, inverseTemperature, chance, after))
+            if (!evaluated(u, v, target, inverseTemperature, chance, threshold, after))
                 continue;
             const double value = problem.objective.value(after);
-            if (refused(value - state.value(), inverseTemperature, chance))
+            if (refused(value - state.value(), inverseTemperature, chance, threshold))
                 continue;
             remember(u);
             if (v < 0) {
-                state.applyMove(u, target, after);
+                state.applyMove(u, target, after, value);
             } else {
                 remember(v);
-                state.applySwap(u, v, after);
+                state.applySwap(u, v, after, value);
             }
             if (value > bestValue) {
                 bestValue = value;
@@ -217,41 +253,48 @@ public:
     // The counts after the proposal, unless a bound already refuses it: a
     // move's, then for a swap one with only u's side walked (a swap is
     // mostly refused for breaking u's edges alone).
-    bool evaluated(int u, int v, int target, double inverseTemperature, double chance, TrackedCounts& after) const
+    bool evaluated(int u, int v, int target, double inverseTemperature, double chance,
+                   const ChanceThreshold& threshold, TrackedCounts& after) const
     {
         const double boundChance = chance * boundMargin;
         if (v < 0) {
             const TrackedCounts bound = state.boundAfterMove(u, target);
-            if (refusedBound(bound, inverseTemperature, boundChance))
+            if (refusedBound(bound, inverseTemperature, boundChance, threshold))
                 return false;
             after = state.countsAfterMove(u, target, bound);
             return true;
         }
         const TrackedCounts bound = state.boundAfterSwap(u, v);
-        if (refusedBound(bound, inverseTemperature, boundChance))
+        if (refusedBound(bound, inverseTemperature, boundChance, threshold))
             return false;
         std::int64_t walked;
-        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance))
+        if (refusedBound(state.halfBoundAfterSwap(u, v, bound, walked), inverseTemperature, boundChance, threshold))
             return false;
         after = state.countsAfterSwap(u, v, bound, walked);
         return true;
     }
 
-    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance) const
+    // Deciding first whether the bound's S3 is at least the current one as
+    // exact fractions in integers, to skip its division when it is, ran 1.2
+    // to 1.6% more instructions and timed within the noise (0.99 to 1.07 of
+    // the moves per second on the migraal pair and syeast0 x syeast25).
+    bool refusedBound(const TrackedCounts& bound, double inverseTemperature, double chance,
+                      const ChanceThreshold& threshold) const
     {
-        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance);
+        return refused(problem.objective.value(bound) - state.value(), inverseTemperature, chance, threshold);
     }
 
     // The Metropolis rule: a loss is accepted when the chance falls below
     // e^(delta / T). Neutral moves always pass: drifting over them is how a
     // cold alignment reaches its next gain (passing a tenth of them cost
-    // 0.01 of S3 on the migraal pair at 3,300 moves per node).
-    static bool refused(double delta, double inverseTemperature, double chance)
+    // 0.01 of S3 on the migraal pair at 3,300 moves per node). `chance` is
+    // the move's chance or that scaled down for a bound, `threshold` set up
+    // from the move's chance.
+    static bool refused(double delta, double inverseTemperature, double chance, const ChanceThreshold& threshold)
     {
         if (delta >= 0)
             return false;
-        const double exponent = delta * inverseTemperature;
-        return exponent < -40 || chance >= tableExp(exponent);
+        return threshold.refuses(delta * inverseTemperature, chance);
     }
 
     std::vector<int> bestMapping() const
@@ -446,10 +489,11 @@ private:
         const int secondImage = state.mapping()[second];
         // Tested from the second partner's side, whose row stays in the
         // caches over the redraws.
-        for (int redraw = 0; redraw < commonNeighbourRedraws && !problem.g2Adjacency.adjacent(secondImage, target);
-             ++redraw)
-            target = imageRow[random.below(imageDegree)];
-        return target;
+        return problem.g2Adjacency.withRows(secondImage, secondImage, [&](const auto& secondRow, const auto&) {
+            for (int redraw = 0; redraw < commonNeighbourRedraws && !secondRow.contains(target); ++redraw)
+                target = imageRow[random.below(imageDegree)];
+            return target;
+        });
     }
 
     const SearchProblem& problem;

@@ -12,10 +12,12 @@ FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
     neighbour.reserve(entries);
     for (int u = 0; u < nodeCount; ++u) {
         for (int v : network.neighbors[u]) {
-            if (v == u)
+            if (v == u) {
                 selfLoop[u] = 1;
-            else
+                anySelfLoop = true;
+            } else {
                 neighbour.push_back(v);
+            }
         }
         rowStart[u + 1] = static_cast<std::uint32_t>(neighbour.size());
     }

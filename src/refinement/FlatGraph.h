@@ -20,8 +20,15 @@ struct FlatGraph {
     std::vector<std::uint32_t> rowStart;
     std::vector<int> neighbour;
     std::vector<char> selfLoop;
+    // Whether any node has a self-loop: without one, the walks and bounds
+    // skip reading the flags (the real networks have none, and those reads
+    // missed the L1 cache about once a proposal on the migraal pair).
+    bool anySelfLoop = false;
 
     explicit FlatGraph(const Network& network);
+
+    // selfLoop[u], read only when some node has one.
+    int loopAt(int u) const { return anySelfLoop ? selfLoop[u] : 0; }
 
     int degree(int u) const { return static_cast<int>(rowStart[u + 1] - rowStart[u]); }
     const int* begin(int u) const { return neighbour.data() + rowStart[u]; }
@@ -49,8 +56,11 @@ struct FlatGraph {
 // of the row tables (the working set fits the 512 KB cache, but 35% more
 // instructions, 0.85 times the moves per second); 16-bit copies of the rows
 // for the walks alone (a quarter fewer misses in a simulated 512 KB cache,
-// no gain); looking a row's place up once per walk (6% fewer instructions,
-// no gain). Row tables in place of the matrix on syeast0 x syeast25 ran
+// no gain). Looking a row's place up once per walk, with the form chosen
+// once per walk too (withRows), runs 12% fewer instructions on the migraal
+// pair and on syeast0 x syeast25: 1.06 to 1.10 times the moves per second on
+// the latter (bit matrices), within the noise (1.00 to 1.02) on the former,
+// whose walks wait on misses. Row tables in place of the matrix on syeast0 x syeast25 ran
 // 0.81 times as fast; a matrix for the 2,390 migraal yeast nodes 0.96.
 class AdjacencyTest {
 public:
@@ -83,6 +93,52 @@ public:
             return (bits[at] >> (b & 63)) & 1;
         }
         return kind == Kind::RowTables ? inRowTable(a, b) : inEdgeTable(a, b);
+    }
+
+    // The tests against one node `a` in a given form, with a's place in it
+    // looked up once: a walk's many tests against one row then skip that
+    // look-up and the choice of form. See withRows.
+    template <Kind form>
+    class Row {
+    public:
+        Row(const AdjacencyTest& test, int node) : whole(&test), a(node)
+        {
+            if constexpr (form == Kind::BitMatrix) {
+                words = test.bits.data() + static_cast<std::size_t>(node) * test.stride;
+            } else if constexpr (form == Kind::RowTables) {
+                words = test.rowBuckets.data() + test.tableStart[node];
+                buckets = test.tableStart[node + 1] - test.tableStart[node];
+            }
+        }
+
+        TESSAREL_ALWAYS_INLINE bool contains(int b) const
+        {
+            if constexpr (form == Kind::BitMatrix)
+                return (words[static_cast<unsigned>(b) >> 6] >> (b & 63)) & 1;
+            else if constexpr (form == Kind::RowTables)
+                return zeroLanes(words[bucketOf(b, buckets)] ^ (rowKey(b) * laneOnes)) != 0;
+            else
+                return whole->inEdgeTable(a, b);
+        }
+
+    private:
+        const AdjacencyTest* whole;
+        int a;
+        const std::uint64_t* words = nullptr;
+        std::uint32_t buckets = 0;
+    };
+
+    // walk(row of a, row of b), each a Row of this test's form: the form is
+    // chosen once per walk instead of once per test. The answers are those
+    // of adjacent().
+    template <typename Walk>
+    TESSAREL_ALWAYS_INLINE auto withRows(int a, int b, Walk&& walk) const
+    {
+        if (kind == Kind::BitMatrix)
+            return walk(Row<Kind::BitMatrix>(*this, a), Row<Kind::BitMatrix>(*this, b));
+        if (kind == Kind::RowTables)
+            return walk(Row<Kind::RowTables>(*this, a), Row<Kind::RowTables>(*this, b));
+        return walk(Row<Kind::EdgeTable>(*this, a), Row<Kind::EdgeTable>(*this, b));
     }
 
 private:

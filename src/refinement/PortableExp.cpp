@@ -54,3 +54,11 @@ double tableExp(double x)
     const double fraction = position - index;
     return table.value[index] + (table.value[index + 1] - table.value[index]) * fraction;
 }
+
+ChanceThreshold::LogSteps::LogSteps()
+{
+    for (int j = 0; j <= mantissaSteps; ++j)
+        value[j] = std::log(1 + static_cast<double>(j) / mantissaSteps);
+}
+
+const ChanceThreshold::LogSteps ChanceThreshold::logSteps;

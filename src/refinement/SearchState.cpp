@@ -87,30 +87,31 @@ void SearchState::setOwner(int g2Node, int g1Node)
 int SearchState::shiftConserved(int u, int from, int to, int skip)
 {
     const FlatGraph& g1 = problem->g1;
-    const AdjacencyTest& adjacency = problem->g2Adjacency;
-    int total = 0;
-    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
-        if (*x == skip)
-            continue;
-        const int image = partner[*x];
-        const int change = static_cast<int>(adjacency.adjacent(to, image)) - static_cast<int>(adjacency.adjacent(from, image));
-        conservedNeighbours[*x] += change;
-        total += change;
-    }
-    return total;
+    return problem->g2Adjacency.withRows(to, from, [&](const auto& rowTo, const auto& rowFrom) {
+        int total = 0;
+        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
+            if (*x == skip)
+                continue;
+            const int image = partner[*x];
+            const int change = static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
+            conservedNeighbours[*x] += change;
+            total += change;
+        }
+        return total;
+    });
 }
 
-void SearchState::applyMove(int u, int target, const TrackedCounts& after)
+void SearchState::applyMove(int u, int target, const TrackedCounts& after, double value)
 {
     conservedNeighbours[u] += shiftConserved(u, partner[u], target, -1);
     setOwner(partner[u], -1);
     setOwner(target, u);
     partner[u] = target;
     tracked = after;
-    current = problem->objective.value(tracked);
+    current = value;
 }
 
-void SearchState::applySwap(int u, int v, const TrackedCounts& after)
+void SearchState::applySwap(int u, int v, const TrackedCounts& after, double value)
 {
     // Their shared edge, if any, stays as it was: both ends move together.
     const int a = partner[u];
@@ -121,5 +122,5 @@ void SearchState::applySwap(int u, int v, const TrackedCounts& after)
     owner[partner[u]] = u;
     owner[partner[v]] = v;
     tracked = after;
-    current = problem->objective.value(tracked);
+    current = value;
 }

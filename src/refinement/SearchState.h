@@ -56,8 +56,17 @@ public:
     TrackedCounts halfBoundAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t& walked) const;
     TrackedCounts countsAfterSwap(int u, int v, const TrackedCounts& bound, std::int64_t walked) const;
 
-    void applyMove(int u, int target, const TrackedCounts& after);
-    void applySwap(int u, int v, const TrackedCounts& after);
+    // `value` is the objective of `after`, when the caller has it already.
+    void applyMove(int u, int target, const TrackedCounts& after, double value);
+    void applySwap(int u, int v, const TrackedCounts& after, double value);
+    void applyMove(int u, int target, const TrackedCounts& after)
+    {
+        applyMove(u, target, after, problem->objective.value(after));
+    }
+    void applySwap(int u, int v, const TrackedCounts& after)
+    {
+        applySwap(u, v, after, problem->objective.value(after));
+    }
     void recount();
 
     // A uniformly drawn unaligned g2 node; there must be one.
@@ -75,6 +84,13 @@ private:
     // u whose partners may neighbour `at`, counted both ways, plus a self-loop.
     std::int64_t conservedCeiling(int u, int at) const;
     std::int64_t similarityChange(int u, int from, int to) const;
+    // 1 when u and the g2 node `at` both have a self-loop, else 0.
+    std::int64_t loopsMeet(int u, int at) const
+    {
+        const FlatGraph& g1 = problem->g1;
+        const FlatGraph& g2 = problem->g2;
+        return g1.anySelfLoop && g2.anySelfLoop && (g1.selfLoop[u] & g2.selfLoop[at]);
+    }
     // 1 when u and v are neighbours and their edge is conserved, else 0.
     std::int64_t sharedConserved(int u, int v) const;
     // Moves the conserved-neighbour counts of u's neighbours (but `skip`)
@@ -109,29 +125,34 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
 {
     const FlatGraph& g1 = problem->g1;
     const FlatGraph& g2 = problem->g2;
-    std::int64_t count = 0;
+    std::int64_t count;
     if (g1.degree(u) <= g2.degree(at)) {
-        const AdjacencyTest& adjacency = problem->g2Adjacency;
-        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
-            count += (*x != skip) & adjacency.adjacent(at, partner[*x]);
+        count = problem->g2Adjacency.withRows(at, at, [&](const auto& row, const auto&) {
+            std::int64_t found = 0;
+            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
+                found += (*x != skip) & row.contains(partner[*x]);
+            return found;
+        });
     } else {
-        const AdjacencyTest& adjacency = problem->g1Adjacency;
-        for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
-            // About half of a large g2 is free: testing u against itself in
-            // place of a free node (and discarding the answer) keeps the
-            // walk free of a branch that no predictor could guess.
-            const int x = owner[*y];
-            const bool counts = (x >= 0) & (x != skip) & (x != u);
-            count += counts & adjacency.adjacent(u, x >= 0 ? x : u);
-        }
+        count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
+            std::int64_t found = 0;
+            for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
+                // About half of a large g2 is free: testing u against itself in
+                // place of a free node (and discarding the answer) keeps the
+                // walk free of a branch that no predictor could guess.
+                const int x = owner[*y];
+                const bool counts = (x >= 0) & (x != skip) & (x != u);
+                found += counts & row.contains(x >= 0 ? x : u);
+            }
+            return found;
+        });
     }
-    return 2 * count + (g1.selfLoop[u] & g2.selfLoop[at]);
+    return 2 * count + loopsMeet(u, at);
 }
 
 inline std::int64_t SearchState::conservedHere(int u) const
 {
-    return 2 * static_cast<std::int64_t>(conservedNeighbours[u]) +
-           (problem->g1.selfLoop[u] & problem->g2.selfLoop[partner[u]]);
+    return 2 * static_cast<std::int64_t>(conservedNeighbours[u]) + loopsMeet(u, partner[u]);
 }
 
 inline std::int64_t SearchState::sharedConserved(int u, int v) const
@@ -142,13 +163,13 @@ inline std::int64_t SearchState::sharedConserved(int u, int v) const
 inline std::int64_t SearchState::inducedAround(int at, int skip) const
 {
     const std::int64_t skipped = skip >= 0 && problem->g2Adjacency.adjacent(at, skip);
-    return 2 * (partnerNeighbours[at] - skipped) + problem->g2.selfLoop[at];
+    return 2 * (partnerNeighbours[at] - skipped) + problem->g2.loopAt(at);
 }
 
 inline std::int64_t SearchState::conservedCeiling(int u, int at) const
 {
     const std::int64_t neighbours = std::min(problem->g1.degree(u), partnerNeighbours[at]);
-    return 2 * neighbours + (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
+    return 2 * neighbours + loopsMeet(u, at);
 }
 
 inline std::int64_t SearchState::similarityChange(int u, int from, int to) const

@@ -15,8 +15,7 @@ void PairWeights::allocate(const AdjacencyRows& neighbors)
 void PairWeights::clear()
 {
     std::fill(state->onEdges.begin(), state->onEdges.end(), 0.0f);
-    std::vector<HugeVector<Addition>>().swap(state->offEdges);
-    state->offEdgeCount = 0;
+    state->offEdges.release();
 }
 
 void PairWeights::setEveryEdge(float weight)
@@ -72,14 +71,6 @@ void PairWeights::add(int i, RowPlace rowOfI, int j, RowPlace rowOfJ, float amou
         state->onEdges[farRow.start + placeIn(farRow, fromI ? i : j)] = weight;
 }
 
-void PairWeights::startLogBlock()
-{
-    std::vector<HugeVector<Addition>>& log = state->offEdges;
-    log.emplace_back();
-    if (log.size() > 1)
-        log.back().reserve(logBlockSize);
-}
-
 PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
 {
     Rows rows;
@@ -87,7 +78,7 @@ PairWeights::Rows PairWeights::rowsByColumn(int nodeCount) const
     if (!state)
         return rows;
     // A logged addition makes at most one created pair, which is in two rows.
-    rows.entries.reserve(state->onEdges.size() + 2 * state->offEdgeCount);
+    rows.entries.reserve(state->onEdges.size() + 2 * state->offEdges.size());
     forEachByColumn(nodeCount, [&rows](int i, const Entry& entry) {
         rows.entries.push_back(entry);
         rows.start[static_cast<std::size_t>(i) + 1] = rows.entries.size();
@@ -104,7 +95,7 @@ PairWeights::Created PairWeights::createdPairs(int nodeCount) const
     // they were made.
     const std::size_t rows = static_cast<std::size_t>(nodeCount);
     Created created;
-    groupVisitedByRow([this](auto visit) { forEachAddition(visit); }, state->offEdgeCount, rows,
+    groupVisitedByRow([this](auto visit) { forEachAddition(visit); }, state->offEdges.size(), rows,
                       [](const Addition& a) { return a.low; }, created.byLow, created.lowStart);
     // Within a row, a stable sort by high end, then each pair's additions
     // summed in their order from 0, as a running total would have them. The

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AdjacencyRows.h"
+#include "BlockLog.h"
 #include "HugeVector.h"
 
 // The skeleton's symmetric pair weights, stored only where they can be non
@@ -74,33 +75,20 @@ private:
         int high;
         float amount;
     };
-    // The log sits in blocks of `logBlockSize` (6 MB, three huge pages with
-    // nothing left over) that never move, so that growing copies none and
-    // pages in no outgrown buffer; only the first block grows by doubling,
-    // so that a short log stays small.
-    static constexpr std::size_t logBlockSize = std::size_t(1) << 19;
+    // The log sits in blocks of 2^19 additions (6 MB, three huge pages with
+    // nothing left over).
+    using AdditionLog = BlockLog<Addition, std::size_t(1) << 19>;
     struct State {
         AdjacencyRows neighbors;
         HugeVector<float> onEdges;
-        std::vector<HugeVector<Addition>> offEdges;
-        std::size_t offEdgeCount = 0;
+        AdditionLog offEdges;
     };
-    void logAddition(const Addition& addition)
-    {
-        std::vector<HugeVector<Addition>>& log = state->offEdges;
-        if (log.empty() || log.back().size() == logBlockSize)
-            startLogBlock();
-        log.back().push_back(addition);
-        ++state->offEdgeCount;
-    }
-    void startLogBlock();
+    void logAddition(const Addition& addition) { state->offEdges.push_back(addition); }
     // Calls visit(addition) for every logged addition in the order made.
     template <typename Visit>
     void forEachAddition(Visit visit) const
     {
-        for (const HugeVector<Addition>& block : state->offEdges)
-            for (const Addition& addition : block)
-                visit(addition);
+        state->offEdges.forEach(visit);
     }
     // The created pairs with their sums, in two views. Row r of `byLow` holds
     // the pairs whose low end is r, by ascending high end; row r of `byHigh`

@@ -36,13 +36,23 @@ std::uint64_t lowBytes(const char* at, std::size_t count)
 
 }  // namespace
 
-NodeNames::Key NodeNames::keyOf(std::string_view name)
+NodeNames::Key NodeNames::shortKeyOf(std::string_view name)
 {
     const std::size_t size = name.size();
     const std::uint64_t head = lowBytes(name.data(), std::min<std::size_t>(size, 8));
-    const std::uint64_t middle = size > 8 ? lowBytes(name.data() + 8, std::min(size, inlineBytes) - 8) : 0;
-    const std::uint32_t length = static_cast<std::uint32_t>(std::min<std::size_t>(size, 255));
-    return Key{head, static_cast<std::uint32_t>(middle) | length << 24};
+    const std::uint64_t middle = size > 8 ? lowBytes(name.data() + 8, size - 8) : 0;
+    return Key{head, static_cast<std::uint32_t>(middle) | static_cast<std::uint32_t>(size) << 24};
+}
+
+NodeNames::Key NodeNames::keyOf(std::string_view name, std::uint32_t& hash)
+{
+    if (name.size() <= inlineBytes) {
+        const Key key = shortKeyOf(name);
+        hash = hashOfKey(key);
+        return key;
+    }
+    hash = hashOfLong(name);
+    return Key{0, (hash & 0xFFFFFFu) | longMark << 24};
 }
 
 std::uint32_t NodeNames::hashOfKey(const Key& key)
@@ -68,13 +78,9 @@ std::uint32_t NodeNames::hashOfLong(std::string_view name)
     return static_cast<std::uint32_t>(avalanche(h ^ tail ^ (static_cast<std::uint64_t>(name.size()) << 56)));
 }
 
-std::uint32_t NodeNames::hashOf(std::string_view name, const Key& key)
-{
-    return name.size() <= inlineBytes ? hashOfKey(key) : hashOfLong(name);
-}
-
 // Equal keys mean equal names up to `inlineBytes` bytes: the length and
-// every byte are in the key, and the missing bytes are zero in both.
+// every byte are in the key, and the missing bytes are zero in both. A long
+// name's key never equals a short one's, as their lengths differ.
 std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32_t hash) const
 {
     const std::size_t mask = slots.size() - 1;
@@ -83,31 +89,32 @@ std::size_t NodeNames::slotOf(std::string_view name, const Key& key, std::uint32
         const Slot& slot = slots[at];
         if (slot.id < 0)
             return at;
-        if (slot.head == key.head && slot.rest == key.rest &&
-            (inKey || nameOf(slot.id) == name))
+        if (slot.rest == key.rest && (inKey ? slot.head == key.head : longName(slot.head) == name))
             return at;
     }
 }
 
 std::uint32_t NodeNames::hashOfSlot(const Slot& slot) const
 {
-    if ((slot.rest >> 24) <= inlineBytes)
-        return hashOfKey(Key{slot.head, slot.rest});
-    return hashOfLong(nameOf(slot.id));
+    if (isLong(slot))
+        return hashOfLong(longName(slot.head));
+    return hashOfKey(Key{slot.head, slot.rest});
 }
 
 int NodeNames::find(std::string_view name) const
 {
     if (empty())
         return -1;
-    const Key key = keyOf(name);
-    return slots[slotOf(name, key, hashOf(name, key))].id;
+    std::uint32_t hash;
+    const Key key = keyOf(name, hash);
+    return slots[slotOf(name, key, hash)].id;
 }
 
 int NodeNames::add(std::string_view name)
 {
-    const Key key = keyOf(name);
-    return add(name, key, hashOf(name, key));
+    std::uint32_t hash;
+    const Key key = keyOf(name, hash);
+    return add(name, key, hash);
 }
 
 int NodeNames::add(std::string_view name, const Key& key, std::uint32_t hash)
@@ -117,36 +124,41 @@ int NodeNames::add(std::string_view name, const Key& key, std::uint32_t hash)
     // grows once less often.
     if ((count + 1) * 4 > slots.size() * 3)
         rehash(slots.empty() ? 16 : slots.size() * 2);
-    Slot& slot = slots[slotOf(name, key, hash)];
+    const std::size_t at = slotOf(name, key, hash);
+    Slot& slot = slots[at];
     if (slot.id >= 0)
         return slot.id;
-    slot = Slot{key.head, key.rest, static_cast<std::int32_t>(count)};
-    append(name);
+    const std::uint64_t head = name.size() <= inlineBytes ? key.head : keepLongName(name);
+    slot = Slot{head, key.rest, static_cast<std::int32_t>(count)};
+    slotOfId.push_back(static_cast<std::uint32_t>(at));
+    ++count;
     return slot.id;
 }
 
-void NodeNames::append(std::string_view name)
+std::uint64_t NodeNames::keepLongName(std::string_view name)
 {
-    if (count >> blockBits == blocks.size()) {
-        blocks.emplace_back();
-        if (count > 0)
-            blocks.back().reserve(blockSize);
+    if (longCount >> blockBits == longNames.size()) {
+        longNames.emplace_back();
+        if (longCount > 0)
+            longNames.back().reserve(blockSize);
     }
-    blocks.back().emplace_back(name);
-    ++count;
+    longNames.back().emplace_back(name);
+    return longCount++;
 }
 
 void NodeNames::shrinkToFit()
 {
-    if (blocks.size() == 1)
-        blocks.front().shrink_to_fit();
+    if (longNames.size() == 1)
+        longNames.front().shrink_to_fit();
+    const std::size_t grown = slotCountFor(count);
+    if (grown < slots.size())
+        rehash(grown);
 }
 
 void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const
 {
     for (std::size_t k = 0; k < count; ++k) {
-        keys[k] = keyOf(batch[k]);
-        hashes[k] = hashOf(batch[k], keys[k]);
+        keys[k] = keyOf(batch[k], hashes[k]);
         if (!slots.empty())
             __builtin_prefetch(&slots[probeStart(hashes[k])]);
     }
@@ -157,8 +169,8 @@ void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* 
         if (batch[k].size() <= inlineBytes)
             continue;
         const Slot& slot = slots[probeStart(hashes[k])];
-        if (slot.id >= 0)
-            __builtin_prefetch(&nameOf(slot.id));
+        if (slot.id >= 0 && isLong(slot))
+            __builtin_prefetch(&longName(slot.head));
     }
 }
 
@@ -186,17 +198,20 @@ void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* i
     }
 }
 
-void NodeNames::reserve(std::size_t expected)
+std::size_t NodeNames::slotCountFor(std::size_t names)
 {
     std::size_t slotCount = 16;
-    while (slotCount * 3 < expected * 4)
+    while (slotCount * 3 < names * 4)
         slotCount *= 2;
+    return slotCount;
+}
+
+void NodeNames::reserve(std::size_t expected)
+{
+    const std::size_t slotCount = slotCountFor(expected);
     if (slotCount > slots.size())
         rehash(slotCount);
-    if (blocks.empty()) {
-        blocks.emplace_back();
-        blocks.front().reserve(std::min(expected, blockSize));
-    }
+    slotOfId.reserve(expected);
 }
 
 void NodeNames::rehash(std::size_t slotCount)
@@ -211,5 +226,6 @@ void NodeNames::rehash(std::size_t slotCount)
         while (slots[at].id >= 0)
             at = (at + 1) & mask;
         slots[at] = slot;
+        slotOfId[static_cast<std::size_t>(slot.id)] = static_cast<std::uint32_t>(at);
     }
 }

@@ -94,6 +94,30 @@ TEST(NodeNamesTest, KeepsIndicesAcrossBlocksAndCopies)
     EXPECT_FALSE(names.holds(total));
 }
 
+// A table reserved for far more names than it gets, as the second network
+// of a pair is when it is much the smaller, is cut down by shrinkToFit and
+// still finds every name; one reserved for about its size keeps growing.
+TEST(NodeNamesTest, ReservedTablesKeepEveryNameThroughCutsAndGrowth)
+{
+    const auto nameAt = [](int k) { return (k % 4 == 0 ? "long-enough-to-be-kept-" : "s") + std::to_string(k); };
+    for (const std::size_t reserved : {std::size_t(0), std::size_t(10), std::size_t(1000), std::size_t(200000)}) {
+        SCOPED_TRACE("reserved " + std::to_string(reserved));
+        NodeNames names;
+        names.reserve(reserved);
+        const int total = 3000;
+        for (int k = 0; k < total; ++k)
+            ASSERT_EQ(names.add(nameAt(k)), k);
+        names.shrinkToFit();
+        for (int k = 0; k < total; ++k) {
+            ASSERT_EQ(names.find(nameAt(k)), k);
+            ASSERT_EQ(names.nameOf(k), nameAt(k));
+        }
+        EXPECT_EQ(names.find("s3000"), -1);
+        EXPECT_EQ(names.add("s3000"), total);
+        EXPECT_EQ(names.nameOf(total), "s3000");
+    }
+}
+
 // Many random names, repeats included, across several growths of the table,
 // checked against an ordered map filled the plain way.
 TEST(NodeNamesTest, MatchesOrderedMapOnRandomNames)

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Annealer.h"
@@ -282,7 +283,9 @@ std::vector<AdjacencyCase> adjacencyCases()
 
 class AdjacencyTestTest : public ::testing::TestWithParam<AdjacencyCase> {};
 
-// Every form, tested on every pair of nodes, including a node with itself.
+// Every form, tested on every pair of nodes, including a node with itself,
+// both by single tests and through the row views the walks use (two rows
+// at once, the second that of the next node).
 TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
 {
     const Network network = networkFrom(GetParam().edges);
@@ -290,12 +293,20 @@ TEST_P(AdjacencyTestTest, EveryFormAnswersLikeTheRowsOnEveryPair)
     const AdjacencyTest bitMatrix(flat, AdjacencyTest::Kind::BitMatrix);
     const AdjacencyTest rowTables(flat, AdjacencyTest::Kind::RowTables);
     const AdjacencyTest edgeTable(flat, AdjacencyTest::Kind::EdgeTable);
-    for (int a = 0; a < network.nodeCount; ++a) {
-        for (int b = 0; b < network.nodeCount; ++b) {
+    const int n = network.nodeCount;
+    for (int a = 0; a < n; ++a) {
+        const int next = (a + 1) % n;
+        for (int b = 0; b < n; ++b) {
             const bool expected = adjacent(network, a, b);
-            ASSERT_EQ(bitMatrix.adjacent(a, b), expected) << a << " " << b;
-            ASSERT_EQ(rowTables.adjacent(a, b), expected) << a << " " << b;
-            ASSERT_EQ(edgeTable.adjacent(a, b), expected) << a << " " << b;
+            const bool expectedNext = adjacent(network, next, b);
+            for (const AdjacencyTest* form : {&bitMatrix, &rowTables, &edgeTable}) {
+                ASSERT_EQ(form->adjacent(a, b), expected) << a << " " << b;
+                const auto [inRow, inNextRow] = form->withRows(a, next, [b](const auto& row, const auto& nextRow) {
+                    return std::pair<bool, bool>(row.contains(b), nextRow.contains(b));
+                });
+                ASSERT_EQ(inRow, expected) << a << " " << b;
+                ASSERT_EQ(inNextRow, expectedNext) << next << " " << b;
+            }
         }
     }
 }
@@ -343,6 +354,58 @@ TEST(PortableExpTest, AgreesWithTheLibraryToRoundingOverTheAcceptanceRange)
         EXPECT_NEAR(tableExp(x), std::exp(x), std::exp(x) * 3e-6) << x;
     EXPECT_EQ(tableExp(-41), 0.0);
     EXPECT_EQ(tableExp(0), 1.0);
+}
+
+// The acceptance rule's test straight from its definition.
+bool plainRefusal(double x, double chance)
+{
+    return x < -40 || chance >= tableExp(x);
+}
+
+// The threshold must answer as the direct test does on every exponent and
+// chance, above all where they meet: chances equal to the table's values
+// and an ulp either side, exponents at the table's steps, the band's edges
+// (a step of the chance's mantissa), -40, -0, the chances 0 and nearly 1,
+// and the chance scaled down as the bounds scale it.
+TEST(ChanceThresholdTest, AnswersLikeTheDirectTestOnEveryInput)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> exponentDraw(-45, 0);
+    const auto expectSame = [](double x, double chance) {
+        const ChanceThreshold threshold(chance);
+        for (const double scaled : {chance, chance * (1 - 1e-9)})
+            ASSERT_EQ(threshold.refuses(x, scaled), plainRefusal(x, scaled)) << x << " " << chance << " " << scaled;
+    };
+    RandomStream stream(5);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = exponentDraw(random);
+        const double chance = stream.unit();
+        expectSame(x, chance);
+        const double meeting = tableExp(x);
+        for (const double near : {meeting, std::nextafter(meeting, 0.0), std::nextafter(meeting, 1.0),
+                                  meeting * (1 + 1e-5), meeting * (1 - 1e-5)})
+            expectSame(x, near);
+    }
+    for (int i = -40 * 256 - 2; i <= 1; ++i) {
+        const double x = i / 256.0;
+        for (const double chance : {tableExp(x), std::nextafter(tableExp(x), 0.0), std::nextafter(tableExp(x), 1.0)})
+            expectSame(x, chance);
+        expectSame(std::nextafter(x, 0.0), tableExp(x));
+        expectSame(std::nextafter(x, -50.0), tableExp(x));
+    }
+    for (int binary = -60; binary < 0; ++binary) {
+        for (int step = 0; step <= 256; ++step) {
+            const double edge = std::ldexp(1 + step / 256.0, binary);
+            for (const double chance : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1.0)}) {
+                const double lnChance = std::log(chance);
+                for (const double offset : {-2e-4, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 2e-4})
+                    expectSame(lnChance + offset, chance);
+            }
+        }
+    }
+    for (const double chance : {0.0, 1e-300, std::ldexp(1.0, -53), 0.5, std::nextafter(1.0, 0.0)})
+        for (const double x : {-1000.0, -40.0, std::nextafter(-40.0, 0.0), -39.0, -1.0, -1e-12, -0.0, 0.0})
+            expectSame(x, chance);
 }
 
 TEST(RandomStreamTest, SameSeedSameStreamAndRangesStayInBounds)

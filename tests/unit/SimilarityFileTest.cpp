@@ -123,6 +123,65 @@ TEST_F(SimilarityFileTest, RunsOfOneFirstNameMatchThePlainReading)
     }
 }
 
+// Larger networks whose rows are listed either each in one run of lines
+// (read where the runs start) or with every row's lines spread over the
+// file (grouped by a copy): both must load as a plain reading of the lines
+// does, with repeated pairs, zero scores and unknown names among them.
+TEST_F(SimilarityFileTest, RowsTogetherOrSpreadMatchThePlainReading)
+{
+    const int n1 = 40, n2 = 50;
+    std::string edges1, edges2;
+    for (int u = 0; u + 1 < n1; ++u)
+        edges1 += "A" + std::to_string(u) + "\tA" + std::to_string(u + 1) + "\n";
+    for (int v = 0; v + 1 < n2; ++v)
+        edges2 += "X" + std::to_string(v) + "\tX" + std::to_string(v + 1) + "\n";
+    std::mt19937 rng(17);
+    for (const bool together : {true, false}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(together ? "rows together" : "rows spread") + ", round " +
+                         std::to_string(round));
+            struct Line {
+                int row;  // -1: an unknown first name
+                int column;  // -1: an unknown second name
+                int score;
+            };
+            std::vector<Line> lines;
+            for (int u = -1; u < n1; ++u) {
+                // Some rows have no lines at all.
+                if (rng() % 5 == 0)
+                    continue;
+                for (int k = static_cast<int>(rng() % 12); k > 0; --k)
+                    lines.push_back({u, static_cast<int>(rng() % (n2 + 1)) - 1, static_cast<int>(rng() % 9)});
+            }
+            if (together)
+                // Rows in a random order, each row's lines kept in theirs.
+                std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+                    return (a.row * 7919 + 13) % 101 < (b.row * 7919 + 13) % 101;
+                });
+            else
+                std::shuffle(lines.begin(), lines.end(), rng);
+            std::string file;
+            Matrix expected(n1, std::vector<float>(n2, 0.0f));
+            float maximum = 0;
+            for (const Line& line : lines) {
+                file += (line.row < 0 ? std::string("Q") : "A" + std::to_string(line.row)) + "\t" +
+                        (line.column < 0 ? std::string("Y") : "X" + std::to_string(line.column)) + "\t" +
+                        std::to_string(line.score) + "\n";
+                if (line.row < 0 || line.column < 0)
+                    continue;
+                expected[line.row][line.column] = static_cast<float>(line.score);
+                maximum = std::max(maximum, static_cast<float>(line.score));
+            }
+            for (auto& row : expected)
+                for (float& cell : row)
+                    cell = maximum > 0 ? cell / maximum : 0.0f;
+            Alignment a(readNetwork(dir, edges1), readNetwork(dir, edges2));
+            a.readblast(dir.write(file));
+            expectSimilarities(a, expected);
+        }
+    }
+}
+
 TEST_F(SimilarityFileTest, UnknownNamesAreNotAddedToNetworks)
 {
     Alignment a = loaded("Z\tX1\t1\nA1\tY\t1\n");

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "HugeVector.h"
+
+// An append-only list kept in blocks of `blockSize` items that never move:
+// growing copies nothing and leaves no outgrown buffer behind that was paged
+// in for nothing, where a doubling vector pages in about twice its final
+// size. Only the first block grows by doubling, so that a short list stays
+// small. Items are read back in the order they were appended. Cost: O(1)
+// amortised per append; memory, the items rounded up to a whole block.
+template <typename T, std::size_t blockSize>
+class BlockLog {
+public:
+    void push_back(const T& item)
+    {
+        if (blocks.empty() || blocks.back().size() == blockSize) {
+            blocks.emplace_back();
+            if (blocks.size() > 1)
+                blocks.back().reserve(blockSize);
+        }
+        blocks.back().push_back(item);
+        ++count;
+    }
+    std::size_t size() const { return count; }
+    const T& operator[](std::size_t k) const { return blocks[k / blockSize][k % blockSize]; }
+
+    // Calls visit(item) for every item in the order appended.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const HugeVector<T>& block : blocks)
+            for (const T& item : block)
+                visit(item);
+    }
+
+    void release()
+    {
+        std::vector<HugeVector<T>>().swap(blocks);
+        count = 0;
+    }
+
+private:
+    std::vector<HugeVector<T>> blocks;
+    std::size_t count = 0;
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "HugeVector.h"
@@ -8,16 +9,20 @@
 // The nodes still free on one side of the alignment, each under a key (its
 // rank by importance). Finds the lowest or highest free node index whose key
 // lies at or above a cut (or at or below it), starting from a given index.
-// The keys lie sixteen to a cache line at the bottom; above them a tree with
-// eight children per node holds the smallest and largest key of each
-// subtree, a node's eight children in one cache line. About 4.6 bytes per
-// node, so that the removals, at random, find more of it in cache; O(log n)
-// per removal and per query. A removal reads the node's key and its leaf's
-// bounds, and goes on only when the key was one of them (one time in eight
-// in a full leaf of distinct keys); a query climbs from its starting index
-// to the first subtree on its side that holds a qualifying key, then
-// descends into it, and the bounds are exact, so the descent never turns
-// back.
+//
+// A removal only clears the node's flag: one word, often in cache, and no
+// read of its key or of the tree, so the two removals of every aligned pair
+// cost next to nothing. The keys never change and lie sixteen to a cache
+// line; above them a tree with eight children per node holds bounds on the
+// keys of each subtree's free nodes, a node's eight children in one cache
+// line. Removals leave those bounds loose (a free set only shrinks, so they
+// stay bounds), and a query that descends into a subtree on a loose bound
+// and finds nothing there tightens that subtree's bound to what its
+// children hold, which then shuts out the cut it failed. Every tightening
+// moves a bound past at least one key that has left, so all queries
+// together spend O(arity) per key per layer on failed descents beyond their
+// O(log n) climbs. About 4.8 bytes per node; the flags, a quarter of a byte
+// per node, are all a removal or a look-up touches.
 class FreeNodeIndex {
 public:
     struct Cut {
@@ -33,19 +38,34 @@ public:
     }
     FreeNodeIndex(const int* keys, std::size_t count);
 
-    // Takes the node out and returns its key, or -1 when it was not in.
-    int remove(int node);
-    // Starts fetching the node's key and the block that bounds it, for a
-    // remove() soon after.
+    // Takes the node out and clears its mark; returns whether it was in.
+    bool remove(int node)
+    {
+        const std::size_t i = static_cast<std::size_t>(node);
+        const bool wasIn = contains(node);
+        flags[i / nodesPerWord] &= ~(flagBits << flagShift(i));
+        return wasIn;
+    }
+    // Starts fetching the node's flags, for a remove(), contains() or
+    // marked() soon after.
     void prefetch(int node) const
     {
-        const std::size_t i = static_cast<std::size_t>(node) / leafArity;
-        __builtin_prefetch(&leaves[i]);
-        __builtin_prefetch(&layers[0][i / arity]);
+        __builtin_prefetch(&flags[static_cast<std::size_t>(node) / nodesPerWord]);
     }
-    bool contains(int node) const { return node < size && keyOf(static_cast<std::size_t>(node)) >= 0; }
+    bool contains(int node) const { return node < size && (flagsOf(static_cast<std::size_t>(node)) & inBit) != 0; }
 
-    // Highest qualifying node below `end`, or -1.
+    // A mark per node, in or not, beside its bit in the same word, until
+    // the node's removal: the aligner marks its leaves, whose look-ups then
+    // bring in the node's other flag too.
+    void mark(int node)
+    {
+        const std::size_t i = static_cast<std::size_t>(node);
+        flags[i / nodesPerWord] |= markBit << flagShift(i);
+    }
+    bool marked(int node) const { return node < size && (flagsOf(static_cast<std::size_t>(node)) & markBit) != 0; }
+
+    // Highest qualifying node below `end`, or -1. Tightens loose bounds on
+    // the way, which changes no answer.
     int lastBefore(int end, Cut cut) const;
     // Lowest qualifying node at or after `begin`, or -1.
     int firstFrom(int begin, Cut cut) const;
@@ -53,8 +73,12 @@ public:
 private:
     static constexpr int arity = 8;
     static constexpr int leafArity = 16;
+    static constexpr std::size_t nodesPerWord = 32;
+    static constexpr std::uint64_t inBit = 1, markBit = 2, flagBits = 3;
+    static unsigned flagShift(std::size_t node) { return static_cast<unsigned>(node % nodesPerWord) * 2; }
+    std::uint64_t flagsOf(std::size_t node) const { return flags[node / nodesPerWord] >> flagShift(node); }
     struct alignas(64) Leaf {
-        int key[leafArity];  // -1 for a node not in
+        int key[leafArity];  // -1 for a node never in
     };
     struct Bounds {
         int smallest;
@@ -69,18 +93,22 @@ private:
     {
         return cut.upward ? b.largest >= cut.key : b.smallest <= cut.key;
     }
-    static Bounds boundsOf(const Leaf& leaf);
+    Bounds boundsOfLeaf(std::size_t i) const;
     static Bounds boundsOf(const Block& block);
-    int keyOf(std::size_t node) const { return leaves[node / leafArity].key[node % leafArity]; }
-    // From entry `i` of `layers[level]`, known to hold a qualifying key, down
-    // to the lowest or highest qualifying node beneath it.
+    // The lowest or highest qualifying node beneath entry `i` of
+    // `layers[level]`, or -1, after which that entry's bound is tightened.
     int descend(std::size_t level, std::size_t i, Cut cut, bool lowest) const;
-    // The lowest or highest qualifying node of leaf `i`, known to hold one.
-    int inLeaf(std::size_t i, Cut cut, bool lowest) const;
+    // The lowest or highest qualifying node of leaf `i` among places
+    // `first` to `last`, or -1.
+    int inLeaf(std::size_t i, Cut cut, bool lowest, unsigned first = 0, unsigned last = leafArity - 1) const;
+    // A bit per free node of leaf `i`, its first node lowest.
+    unsigned freeMaskOf(std::size_t i) const;
 
     int size = 0;
     HugeVector<Leaf> leaves;
+    HugeVector<std::uint64_t> flags;  // two bits per node: free, marked
     // Each entry of layers[0] bounds one leaf; each entry of a higher layer
-    // bounds one block below. The top layer is one block.
-    std::vector<HugeVector<Block>> layers;
+    // bounds one block below. The top layer is one block. Queries tighten
+    // them, which leaves the set and every answer as they were.
+    mutable std::vector<HugeVector<Block>> layers;
 };

@@ -38,15 +38,6 @@ IndexSet nodesWithLeavesOf(const Network& g)
     return withLeaf;
 }
 
-IndexSet leavesOf(const Network& g)
-{
-    IndexSet leaves(g.nodeCount);
-    for (int i = 0; i < g.nodeCount; ++i)
-        if (g.degree[i] == 1)
-            leaves.insert(i);
-    return leaves;
-}
-
 }  // namespace
 
 GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
@@ -59,8 +50,6 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
       importance2(importancesOf(g2, lambda)),
       withLeaf1(nodesWithLeavesOf(g1)),
       withLeaf2(nodesWithLeavesOf(g2)),
-      freeLeaves1(leavesOf(g1)),
-      freeLeaves2(leavesOf(g2)),
       mapping(g1.nodeCount, -1),
       aligned2(g2.nodeCount)
 {
@@ -70,6 +59,7 @@ GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseS
     raised = RaisedScores(g1.nodeCount, PairScorer{&importance1, &importance2, &similarity, alpha, neighborBoost},
                           g2.neighbors);
     rankSides();
+    markLeaves();
     scoreListedRows();
 }
 
@@ -89,15 +79,17 @@ void GreedyAligner::scaleImportances()
 
 namespace {
 
-// The nodes of `row` in `members`, in order. No branch depends on a look-up,
-// so the look-ups, scattered over the set, are all under way at once.
-void keepMembers(AdjacencyRows::Row row, const IndexSet& members, std::vector<int>& kept)
+// The nodes of `row` that `keep` accepts, in order. No branch depends on a
+// look-up, so the look-ups, scattered over the set, are all under way at
+// once.
+template <typename Keep>
+void keepMembers(AdjacencyRows::Row row, Keep keep, std::vector<int>& kept)
 {
     kept.resize(row.size());
     std::size_t count = 0;
     for (int node : row) {
         kept[count] = node;
-        count += members.contains(node);
+        count += keep(node);
     }
     kept.resize(count);
 }
@@ -138,22 +130,38 @@ void GreedyAligner::rankSides()
         rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
                          side->nodeAt, side->rankedCount);
         side->free = FreeNodeIndex(side->rank);
-        side->isFree = IndexSet::filled(static_cast<int>(side->rank.size()));
-        for (int node = 0; node < static_cast<int>(side->rank.size()); ++node)
-            if (side->rank[node] < 0)
-                side->isFree.erase(node);
         side->freeRanks = IndexSet::filled(static_cast<int>(side->nodeAt.size()));
     }
 }
 
-void GreedyAligner::RankedSide::remove(int node)
+// A free leaf is marked in its side's index, so that the leaf pairing and
+// the boost of one seed find a neighbour's two flags in one word, and the
+// pair's removal clears both at once. A g1 leaf with a NaN importance is
+// marked without being in.
+void GreedyAligner::markLeaves()
 {
-    // The bit set answers from cache, and the index gives back the rank, so
-    // a removal reads no per-node array.
-    if (!isFree.contains(node))
-        return;
-    isFree.erase(node);
-    freeRanks.erase(free.remove(node));
+    for (int i = 0; i < g1.nodeCount; ++i)
+        if (g1.degree[i] == 1)
+            rows.free.mark(i);
+    for (int i = 0; i < g2.nodeCount; ++i)
+        if (g2.degree[i] == 1)
+            columns.free.mark(i);
+}
+
+int GreedyAligner::RankedSide::freeRankBelow(int end) const
+{
+    int rank = freeRanks.lastBefore(end);
+    for (; rank >= 0 && !free.contains(nodeAt[rank]); rank = freeRanks.lastBefore(rank))
+        freeRanks.erase(rank);
+    return rank;
+}
+
+int GreedyAligner::RankedSide::freeRankFrom(int from) const
+{
+    int rank = freeRanks.nextFrom(from);
+    for (; rank >= 0 && !free.contains(nodeAt[rank]); rank = freeRanks.nextFrom(rank + 1))
+        freeRanks.erase(rank);
+    return rank;
 }
 
 // The listed pairs are read from the similarity itself; each row holding
@@ -260,7 +268,7 @@ bool GreedyAligner::hasUnlistedFreeRow(int column) const
 // short however the pairs at the top are taken.
 bool GreedyAligner::largestSmallerImportance(float& smaller) const
 {
-    const int topColumnRank = columns.freeRanks.lastBefore(static_cast<int>(columns.nodeAt.size()));
+    const int topColumnRank = columns.freeRankBelow(static_cast<int>(columns.nodeAt.size()));
     if (topColumnRank < 0)
         return false;
     const auto smallerWith = [this](float rowImportance, int columnRank) {
@@ -271,13 +279,12 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
         return rowImportance > columnImportance ? columnImportance : rowImportance;
     };
     bool found = false;
-    for (int rowRank = rows.freeRanks.lastBefore(rows.rankedCount); rowRank >= 0;
-         rowRank = rows.freeRanks.lastBefore(rowRank)) {
+    for (int rowRank = rows.freeRankBelow(rows.rankedCount); rowRank >= 0; rowRank = rows.freeRankBelow(rowRank)) {
         const float rowImportance = rows.sortedImportance[rowRank];
         if (found && !(smallerWith(rowImportance, topColumnRank) > smaller))
             break;
         const int row = rows.nodeAt[rowRank];
-        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRanks.lastBefore(columnRank)) {
+        for (int columnRank = topColumnRank; columnRank >= 0; columnRank = columns.freeRankBelow(columnRank)) {
             const float candidate = smallerWith(rowImportance, columnRank);
             if (found && !(candidate > smaller))
                 break;
@@ -297,7 +304,7 @@ bool GreedyAligner::largestSmallerImportance(float& smaller) const
 bool GreedyAligner::smallestSmallerImportance(float& smaller) const
 {
     bool found = false;
-    for (int rank = rows.freeRanks.nextFrom(0); rank >= 0; rank = rows.freeRanks.nextFrom(rank + 1))
+    for (int rank = rows.freeRankFrom(0); rank >= 0; rank = rows.freeRankFrom(rank + 1))
         if (hasUnlistedFreeColumn(rows.nodeAt[rank])) {
             smaller = rows.sortedImportance[rank];
             found = true;
@@ -305,8 +312,8 @@ bool GreedyAligner::smallestSmallerImportance(float& smaller) const
         }
     if (!found)
         return false;
-    for (int rank = columns.freeRanks.nextFrom(0); rank >= 0 && rank < columns.rankedCount;
-         rank = columns.freeRanks.nextFrom(rank + 1))
+    for (int rank = columns.freeRankFrom(0); rank >= 0 && rank < columns.rankedCount;
+         rank = columns.freeRankFrom(rank + 1))
         if (hasUnlistedFreeRow(columns.nodeAt[rank])) {
             const float columnImportance = columns.sortedImportance[rank];
             if (smaller > columnImportance)
@@ -370,21 +377,15 @@ bool GreedyAligner::findSeed(Pair& seed)
 
 void GreedyAligner::alignPair(int row, int column)
 {
-    // The removals below wait on memory far apart, in the two indexes and
-    // in five bit sets; all are fetched first so that the waits overlap.
+    // The removals below wait on three words far apart; all are fetched
+    // first so that the waits overlap.
     rows.free.prefetch(row);
     columns.free.prefetch(column);
     aligned2.prefetch(column);
-    freeLeaves1.prefetch(row);
-    freeLeaves2.prefetch(column);
-    rows.isFree.prefetch(row);
-    columns.isFree.prefetch(column);
     mapping[row] = column;
     aligned2.insert(column);
-    freeLeaves1.erase(row);
-    freeLeaves2.erase(column);
-    rows.remove(row);
-    columns.remove(column);
+    rows.free.remove(row);
+    columns.free.remove(column);
     raised.dropRow(row);
 }
 
@@ -405,8 +406,8 @@ void GreedyAligner::pairDegreeOneNeighbours(const Pair& seed)
     // walked.
     if (!withLeaf1.contains(seed.row) || !withLeaf2.contains(seed.column))
         return;
-    keepMembers(g1.neighbors[seed.row], freeLeaves1, leaves1);
-    keepMembers(g2.neighbors[seed.column], freeLeaves2, leaves2);
+    keepMembers(g1.neighbors[seed.row], [this](int n) { return rows.free.marked(n); }, leaves1);
+    keepMembers(g2.neighbors[seed.column], [this](int n) { return columns.free.marked(n); }, leaves2);
     for (std::size_t k = 0; k < leaves1.size() && k < leaves2.size(); ++k)
         alignPair(leaves1[k], leaves2[k]);
 }
@@ -417,7 +418,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
 {
     if (neighborBoost == 0)
         return;
-    keepMembers(g1.neighbors[seed.row], rows.isFree, freeRows);
+    keepMembers(g1.neighbors[seed.row], [this](int n) { return rows.free.contains(n); }, freeRows);
     if (freeRows.empty())
         return;
     // Each raise waits on memory far apart. Where the first rows' listed
@@ -429,7 +430,7 @@ void GreedyAligner::boostNeighbours(const Pair& seed)
     const std::size_t ahead = 3, placesAhead = 2 * ahead;
     for (std::size_t k = 0; k < freeRows.size() && k < placesAhead; ++k)
         raised.prefetchListedPlace(freeRows[k]);
-    keepMembers(g2.neighbors[seed.column], columns.isFree, freeColumns);
+    keepMembers(g2.neighbors[seed.column], [this](int n) { return columns.free.contains(n); }, freeColumns);
     if (freeColumns.empty())
         return;
     raised.addSeedColumn(seed.column, freeColumns);

@@ -27,9 +27,10 @@
 // its real one and can be left in the importance-only search.
 //
 // Cost per pass: O(log n) tree queries and walks that grow only by the
-// listed pairs they step over, a look at the seed row's few best scores (its
-// whole table when they don't decide), and the boost of up to
-// deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the raised scores.
+// listed pairs they step over and, amortised, by the aligned nodes they are
+// the first to meet (a removal clears two bits and leaves the rest to
+// them), a look at the seed row's few best scores (its whole table when
+// they don't decide), and the boost of up to deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the raised scores.
 class GreedyAligner {
 public:
     GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity, double lambda,
@@ -50,14 +51,21 @@ private:
         HugeVector<int> rank;
         HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
-        FreeNodeIndex free;       // by node, under its rank
-        IndexSet isFree;          // by node, the same as free.contains
-        IndexSet freeRanks;       // for walks in importance order
-        void remove(int node);
+        FreeNodeIndex free;       // by node, under its rank; the free leaves marked
+        // The highest free rank below `end`, or the lowest at or above
+        // `from`, or -1: walks in importance order.
+        int freeRankBelow(int end) const;
+        int freeRankFrom(int from) const;
+        // Every free rank, and some whose node has been aligned since: a
+        // removal leaves the rank here, and a walk drops it when it meets
+        // it, which spares each removal a look-up of the rank and a write
+        // at random.
+        mutable IndexSet freeRanks;
     };
 
     void scaleImportances();
     void rankSides();
+    void markLeaves();
     void scoreListedRows();
 
     bool findSeed(Pair& seed);
@@ -84,8 +92,6 @@ private:
     float neighborBoost = 0;
     IndexSet withLeaf1;  // the nodes with a neighbour of degree one
     IndexSet withLeaf2;
-    IndexSet freeLeaves1;  // the free nodes of degree one
-    IndexSet freeLeaves2;
     HugeVector<int> mapping;
     IndexSet aligned2;
     RankedSide rows;

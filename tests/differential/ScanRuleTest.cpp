@@ -96,37 +96,67 @@ TEST(ScanRule, AgreesWithTheScanOnRandomNearTies)
     }
 }
 
+// Random removals (`removalsPerQuery` between two queries, 0 for one every
+// third query) and queries, each answer against a linear search; a node's
+// membership and mark against the plain record after every step.
+void checkFreeNodeIndex(int size, int removalsPerQuery, std::mt19937_64& random)
+{
+    std::vector<int> keys(size);
+    for (int& k : keys)
+        k = static_cast<int>(random() % 10) - 1;
+    FreeNodeIndex index(keys);
+    // Marks go on nodes in and out alike, and only a removal clears one.
+    std::vector<bool> marked(size);
+    for (int i = 0; i < size; ++i)
+        if (random() % 2 == 0) {
+            index.mark(i);
+            marked[i] = true;
+        }
+    for (int step = 0; step < 600; ++step) {
+        const int removals = removalsPerQuery == 0 ? random() % 3 == 0 : removalsPerQuery;
+        for (int r = 0; r < removals && size > 0; ++r) {
+            // Runs of neighbours as well as single nodes, so that whole
+            // leaves empty at once.
+            const int node = static_cast<int>(random() % size);
+            const int run = random() % 4 == 0 ? 1 + static_cast<int>(random() % 40) : 1;
+            for (int i = node; i < std::min(size, node + run); ++i) {
+                ASSERT_EQ(index.remove(i), keys[i] >= 0);
+                keys[i] = -1;
+                marked[i] = false;
+            }
+        }
+        for (int i = 0; i < size; ++i) {
+            ASSERT_EQ(index.contains(i), keys[i] >= 0) << i;
+            ASSERT_EQ(index.marked(i), marked[i]) << i;
+        }
+        const FreeNodeIndex::Cut cut{static_cast<int>(random() % 10), random() % 2 == 0};
+        const int from = size == 0 ? 0 : static_cast<int>(random() % (size + 1));
+        const auto qualifies = [&](int i) {
+            return keys[i] >= 0 && (cut.upward ? keys[i] >= cut.key : keys[i] <= cut.key);
+        };
+        int last = -1, first = -1;
+        for (int i = 0; i < from; ++i)
+            if (qualifies(i))
+                last = i;
+        for (int i = size - 1; i >= from; --i)
+            if (qualifies(i))
+                first = i;
+        ASSERT_EQ(index.lastBefore(from, cut), last);
+        ASSERT_EQ(index.firstFrom(from, cut), first);
+    }
+}
+
+// Removals leave the index's bounds loose and queries tighten them, so the
+// queries are checked while removals thin the set out at several rates,
+// down to whole leaves and subtrees emptied between two queries.
 TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
 {
     std::mt19937_64 random(11);
-    for (int size : {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 100, 128, 129, 513, 1025, 4100}) {
-        std::vector<int> keys(size);
-        for (int& k : keys)
-            k = static_cast<int>(random() % 10) - 1;
-        FreeNodeIndex index(keys);
-        for (int step = 0; step < 600; ++step) {
-            if (size > 0 && random() % 3 == 0) {
-                const int node = static_cast<int>(random() % size);
-                // A removal gives back the node's key, or -1 for a node not in.
-                ASSERT_EQ(index.remove(node), keys[node] < 0 ? -1 : keys[node]);
-                keys[node] = -1;
-            }
-            const FreeNodeIndex::Cut cut{static_cast<int>(random() % 10), random() % 2 == 0};
-            const int from = size == 0 ? 0 : static_cast<int>(random() % (size + 1));
-            const auto qualifies = [&](int i) {
-                return keys[i] >= 0 && (cut.upward ? keys[i] >= cut.key : keys[i] <= cut.key);
-            };
-            int last = -1, first = -1;
-            for (int i = 0; i < from; ++i)
-                if (qualifies(i))
-                    last = i;
-            for (int i = size - 1; i >= from; --i)
-                if (qualifies(i))
-                    first = i;
-            ASSERT_EQ(index.lastBefore(from, cut), last);
-            ASSERT_EQ(index.firstFrom(from, cut), first);
+    for (int size : {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 100, 128, 129, 513, 1025, 4100})
+        for (int removalsPerQuery : {0, 1, 3, 40}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " removals " << removalsPerQuery);
+            checkFreeNodeIndex(size, removalsPerQuery, random);
         }
-    }
 }
 
 // Sizes around the tree's blocks of eight and its layers.

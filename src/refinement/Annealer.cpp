@@ -58,7 +58,12 @@ constexpr double coolingFactorLog = -3;
 // 0.7837, NC 0.737 against 0.694), but not the migraal pair over 28,000
 // (seeds 1-3: 0.4283 against 0.4295), and lowered SCerevisiae x HSapiens
 // over 13,700 (seeds 1-6: 0.2316 against 0.2337), where the alignment is
-// still molten at the end of each trial.
+// still molten at the end of each trial. Nor did three trials kept to the
+// budgets where they won, for an alignment that holds at holdGrace and
+// under 22,000 moves per node as counted at that point: migraal 10 s runs
+// make about 11,000 per node on this machine, where equal budgets came
+// within the spread (seeds 1-6: 0.4208 against 0.4203), and 18 timed runs
+// averaged 0.4220 against 0.4221.
 constexpr double slowStartShare = 0.4;
 constexpr double slowStartCooling = 0.1;
 constexpr int calibrationSamples = 4000;

@@ -15,8 +15,11 @@ the plot of S3 against time (--plot, default WORK/s3-time.png) with the
 greedy's and the peers' published figures as reference points.
 
 Runs are timed from outside (wall clock, peak resident memory through
-wait4). They share the machine with --jobs - 1 others (default 3), so a
-quality figure reached "in 10 s" is a lower bound for an idle machine.
+wait4). By default they run one at a time: runs side by side share the
+last-level cache and memory bandwidth, and on a machine whose cores share
+one 8 MiB cache three at once made a third fewer moves each in the same
+seconds. --jobs N runs N at once, sooner, for figures that are lower
+bounds for a run alone.
 Standard library only, apart from gnuplot for the plot.
 """
 
@@ -64,7 +67,7 @@ def parse_args():
     parser.add_argument("--work", default=os.path.join(REPO_DIR, "build", "bench-runs", "quality"))
     parser.add_argument("--cases", default="")
     parser.add_argument("--seeds", default="1,2,3")
-    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--readme-table", default=None)
     parser.add_argument("--plot", default=None)

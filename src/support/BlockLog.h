@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "HugeVector.h"
@@ -14,14 +15,16 @@
 template <typename T, std::size_t blockSize>
 class BlockLog {
 public:
-    void push_back(const T& item)
+    void push_back(const T& item) { emplace_back(item); }
+    template <typename... Args>
+    void emplace_back(Args&&... args)
     {
         if (blocks.empty() || blocks.back().size() == blockSize) {
             blocks.emplace_back();
             if (blocks.size() > 1)
                 blocks.back().reserve(blockSize);
         }
-        blocks.back().push_back(item);
+        blocks.back().emplace_back(std::forward<Args>(args)...);
         ++count;
     }
     std::size_t size() const { return count; }
@@ -34,6 +37,14 @@ public:
         for (const HugeVector<T>& block : blocks)
             for (const T& item : block)
                 visit(item);
+    }
+
+    // Gives back the room the first block's doubling left unused; later
+    // blocks are reserved whole from the start.
+    void shrinkToFit()
+    {
+        if (blocks.size() == 1)
+            blocks.front().shrink_to_fit();
     }
 
     void release()

@@ -137,19 +137,13 @@ int NodeNames::add(std::string_view name, const Key& key, std::uint32_t hash)
 
 std::uint64_t NodeNames::keepLongName(std::string_view name)
 {
-    if (longCount >> blockBits == longNames.size()) {
-        longNames.emplace_back();
-        if (longCount > 0)
-            longNames.back().reserve(blockSize);
-    }
-    longNames.back().emplace_back(name);
-    return longCount++;
+    longNames.emplace_back(name);
+    return longNames.size() - 1;
 }
 
 void NodeNames::shrinkToFit()
 {
-    if (longNames.size() == 1)
-        longNames.front().shrink_to_fit();
+    longNames.shrinkToFit();
     const std::size_t grown = slotCountFor(count);
     if (grown < slots.size())
         rehash(grown);

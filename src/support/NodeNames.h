@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockLog.h"
 #include "HugeVector.h"
 
 // The names of a network's nodes: the name of each index, in index order,
@@ -49,13 +50,6 @@ public:
 
 private:
     static constexpr std::size_t batchLimit = 64;
-    // The longer names sit in blocks of `blockSize` that never move, 2 MB
-    // each: growing copies no name and leaves no outgrown buffer behind that
-    // was paged in for nothing. Only the first block grows by doubling, so
-    // that a few long names take no more than themselves.
-    static constexpr std::size_t blockBits = 16;
-    static constexpr std::size_t blockSize = std::size_t(1) << blockBits;
-
     static constexpr std::size_t inlineBytes = 11;
     static constexpr std::uint32_t longMark = 255;
 
@@ -84,10 +78,7 @@ private:
             return longName(slot.head);
         return std::string_view(reinterpret_cast<const char*>(&slot), slot.rest >> 24);
     }
-    const std::string& longName(std::uint64_t place) const
-    {
-        return longNames[place >> blockBits][place & (blockSize - 1)];
-    }
+    const std::string& longName(std::uint64_t place) const { return longNames[place]; }
 
     // The key of `name` and its hash. A name of up to `inlineBytes` bytes is
     // hashed from its key alone, so that a slot can be rehashed without its
@@ -113,8 +104,9 @@ private:
     // Keeps a long name in full; returns its place.
     std::uint64_t keepLongName(std::string_view name);
 
-    std::vector<HugeVector<std::string>> longNames;
-    std::size_t longCount = 0;
+    // The longer names, in blocks of 2^16 (2 MB) that never move: growing
+    // copies no name and pages in no outgrown buffer.
+    BlockLog<std::string, std::size_t(1) << 16> longNames;
     std::size_t count = 0;
     HugeVector<Slot> slots;
     // The slot of each index.

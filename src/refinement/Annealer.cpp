@@ -509,6 +509,9 @@ private:
     // on SCerevisiae x HSapiens (BioGRID) but 1.01 to 1.03 on the migraal
     // pair, side by side over the same moves; so did the same after a first
     // test made in turn, or with the stopping redraw picked without a branch.
+    // Nor did the same redraws also draw again a candidate some node holds
+    // (or one that is free): 0.4230 and 0.4256 on the migraal pair over 68
+    // million moves (seeds 1-6, against 0.4265).
     int candidateNear(int u, int x)
     {
         const FlatGraph& g2 = problem.g2;

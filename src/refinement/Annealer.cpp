@@ -511,7 +511,10 @@ private:
     // test made in turn, or with the stopping redraw picked without a branch.
     // Nor did the same redraws also draw again a candidate some node holds
     // (or one that is free): 0.4230 and 0.4256 on the migraal pair over 68
-    // million moves (seeds 1-6, against 0.4265).
+    // million moves (seeds 1-6, against 0.4265); nor a candidate drawn again
+    // when more partners neighbour it than u (or twice u) has edges, which
+    // would induce edges u cannot conserve: 0.4269 and 0.4268 (seeds 1-12,
+    // against 0.4273).
     int candidateNear(int u, int x)
     {
         const FlatGraph& g2 = problem.g2;

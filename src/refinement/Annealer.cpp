@@ -20,7 +20,12 @@ using Clock = std::chrono::steady_clock;
 // Steps between looks at the clock, the stop flag and the temperature.
 constexpr int blockSteps = 1024;
 // Share (of 2^16) of candidates drawn near the partners of neighbours, and
-// among the listed similarities when similarity counts.
+// among the listed similarities when similarity counts. On the migraal pair
+// over 68 million moves (seeds 1-6, mean S3 0.4265 with these values), near
+// shares of 58,000 and 64,500 gave 0.4254 and 0.4245. Nor did 8,000 or
+// 16,000 of the near share aimed at the induced side (u the owner of a g2
+// neighbour of a drawn node's partner that is no g1 neighbour of that node,
+// the candidate near one of u's neighbours): 0.4275 and 0.4254.
 constexpr std::uint32_t nearShare = 62000;
 constexpr std::uint32_t similarShare = 2500;
 // The first temperature, in temperature units (one conserved edge's worth
@@ -95,7 +100,11 @@ constexpr double boundMargin = 1 - 1e-9;
 // A near draw whose node keeps its edge to the drawn neighbour is drawn
 // again up to so many times, see drawNodeNearBrokenEdge, once at least this
 // share of the g1 edges is conserved. Measured on the real pairs in the
-// quality bench.
+// quality bench. Nor did proposing the drawn neighbour's move in place of
+// the node's on a quarter or half of these draws, which weights the moved
+// nodes by degree (nodes of degree 6 and more hold nine tenths of the g1
+// entries of the migraal pair and keep 43 % of them at the end): 0.4257 and
+// 0.4267 over 68 million moves (seeds 1-6, against 0.4265).
 constexpr int conservedEdgeRedraws = 2;
 constexpr double redrawsFromConservedShare = 0.6;
 // A near candidate that is not also a g2 neighbour of the partner of a
@@ -118,6 +127,19 @@ constexpr double redrawsFromConservedShare = 0.6;
 // a quarter (BioGRID) to a third (migraal) more time per move. Tried only
 // after swaps that pass both bounds and fail on their exact counts (where v's
 // side loses the swap), it gave 0.2322 on BioGRID and 0.4170 on migraal.
+// Nor did moving a node with its followers, the neighbours whose only
+// conserved edge is the one to it (mostly degree-1 nodes, which pin it when
+// cold: its move breaks their edges, and each can mend its own only after),
+// each follower put on the best by exact counts of four drawn g2 neighbours
+// of the node's new partner, the whole kept by the Metropolis rule on its
+// exact change. On the migraal pair over 68 million moves, for every fourth
+// proposal whose node had followers and whose move alone, credited with
+// their edges, passed the bounds: 0.4295 against 0.4268 (seeds 1-18, paired
+// difference 0.0027 with a standard error of 0.0019) for 1.15 to 1.25 times
+// the time per move, no gain per second; followers on free nodes only,
+// 0.4280 (seeds 1-12, against 0.4273); every proposal, every eighth, and
+// every fourth from 0.4 of the budget on, 0.4218, 0.4269 and 0.4282 (seeds
+// 1-6, against 0.4265).
 constexpr int commonNeighbourRedraws = 4;
 // Several chains meet this many times over the budget, but not more often
 // than every so many moves, so that copying an alignment stays a small cost.
@@ -161,7 +183,10 @@ constexpr double samplingRateShare = 0.5;
 // (seeds 1-6) at 34, 68 and 204 million moves, whose seeds spread over
 // 0.015; three cooperating chains of 68 million moves each gave 0.4323, and
 // two anneals of 102 million in place of one of 204, 0.4339 (seeds 1-3,
-// against 0.4351).
+// against 0.4351). The seeds' spread is one of wholly different basins:
+// their final alignments share under 1.5 % of their pairs (68 million
+// moves, seeds 1, 2, 3 and 10 pairwise), so a consensus of anneals would
+// keep almost nothing to start from.
 constexpr double sweepsPerAnneal = 80000;
 constexpr int mostAnneals = 16;
 // Seam repairs start once an anneal has spent this share of its budget and
@@ -294,7 +319,15 @@ public:
     // cold alignment reaches its next gain (passing a tenth of them cost
     // 0.01 of S3 on the migraal pair at 3,300 moves per node). `chance` is
     // the move's chance or that scaled down for a bound, `threshold` set up
-    // from the move's chance.
+    // from the move's chance. In the last fifth of an anneal over nine
+    // tenths of the accepted moves are neutral, and gains and losses come in
+    // equal numbers (each about 0.2 % of the proposals in the last tenth, on
+    // the migraal pair). Nor did deciding on a shaped objective, conserved /
+    // (E + L x (induced - conserved)) with L going linearly to 1 over part
+    // of each anneal, the best still kept by the true one: on the migraal
+    // pair over 68 million moves (seeds 1-6, against 0.4265) L from 0.5 over
+    // half the anneal gave 0.4217, from 0.7 over 0.4 of it 0.4256, from 1.5
+    // over half 0.4286 and from 2 over 0.7 of it 0.4102.
     static bool refused(double delta, double inverseTemperature, double chance, const ChanceThreshold& threshold)
     {
         if (delta >= 0)
@@ -476,6 +509,12 @@ private:
     // on SCerevisiae x HSapiens (BioGRID) but 1.01 to 1.03 on the migraal
     // pair, side by side over the same moves; so did the same after a first
     // test made in turn, or with the stopping redraw picked without a branch.
+    // Nor did the same redraws also draw again a candidate some node holds
+    // (or one that is free): 0.4230 and 0.4256 on the migraal pair over 68
+    // million moves (seeds 1-6, against 0.4265); nor a candidate drawn again
+    // when more partners neighbour it than u (or twice u) has edges, which
+    // would induce edges u cannot conserve: 0.4269 and 0.4268 (seeds 1-12,
+    // against 0.4273).
     int candidateNear(int u, int x)
     {
         const FlatGraph& g2 = problem.g2;

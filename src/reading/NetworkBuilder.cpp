@@ -1,10 +1,12 @@
 #include "NetworkBuilder.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "GroupByRow.h"
 #include "Network.h"
+#include "RowSort.h"
 
 void NetworkBuilder::startChunk(std::size_t bucket)
 {
@@ -70,6 +72,22 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
     return ends;
 }
 
+namespace {
+
+// Most rows of a large sparse network hold a few entries, for which
+// std::sort's set-up costs more than the sort: those are sorted by
+// insertion, as stableSortRow does for short rows.
+template <typename Iterator>
+void sortRow(Iterator first, Iterator last)
+{
+    if (last - first <= 16)
+        stableSortRow(first, last, std::less<int>());
+    else
+        std::sort(first, last);
+}
+
+}  // namespace
+
 void NetworkBuilder::build(Network& network)
 {
     const int nodeCount = names.size();
@@ -87,7 +105,7 @@ void NetworkBuilder::build(Network& network)
     for (int i = 0; i < nodeCount; ++i) {
         const auto first = ends.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = ends.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
-        std::sort(first, last);
+        sortRow(first, last);
         const auto rowEnd = std::unique(first, last);
         const auto rowStart = ends.begin() + static_cast<std::ptrdiff_t>(kept);
         std::move(first, rowEnd, rowStart);

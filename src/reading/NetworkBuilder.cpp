@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "GroupByRow.h"
@@ -36,7 +38,7 @@ NetworkBuilder::End* NetworkBuilder::takeChunk()
 // Each bucket's ends, copied chunk by chunk to a buffer the cache holds,
 // are sorted by node into the bucket's rows, which get exactly
 // their room.
-HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
+HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<AdjacencyRows::Offset>& start)
 {
     const std::size_t rows = static_cast<std::size_t>(nodeCount);
     std::size_t total = 0;
@@ -45,6 +47,10 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
             buckets[b].count += static_cast<std::size_t>(cursors[b].at - buckets[b].chunks.back());
         total += buckets[b].count;
     }
+    // The row offsets take 4 bytes; so many ends would not fit in memory
+    // as read either.
+    if (total > std::numeric_limits<AdjacencyRows::Offset>::max())
+        throw std::length_error("more edge ends than row offsets can place");
     std::vector<Cursor>().swap(cursors);
     start.assign(rows + 1, 0);
     HugeVector<int> ends(total);
@@ -91,7 +97,7 @@ void sortRow(Iterator first, Iterator last)
 void NetworkBuilder::build(Network& network)
 {
     const int nodeCount = names.size();
-    HugeVector<std::size_t> start;
+    HugeVector<AdjacencyRows::Offset> start;
     HugeVector<int> ends = takeEndsByNode(nodeCount, start);
 
     names.shrinkToFit();

@@ -1,10 +1,14 @@
 #include "NetworkBuilder.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "GroupByRow.h"
 #include "Network.h"
+#include "RowSort.h"
 
 void NetworkBuilder::startChunk(std::size_t bucket)
 {
@@ -34,7 +38,7 @@ NetworkBuilder::End* NetworkBuilder::takeChunk()
 // Each bucket's ends, copied chunk by chunk to a buffer the cache holds,
 // are sorted by node into the bucket's rows, which get exactly
 // their room.
-HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start)
+HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<AdjacencyRows::Offset>& start)
 {
     const std::size_t rows = static_cast<std::size_t>(nodeCount);
     std::size_t total = 0;
@@ -43,6 +47,10 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
             buckets[b].count += static_cast<std::size_t>(cursors[b].at - buckets[b].chunks.back());
         total += buckets[b].count;
     }
+    // The row offsets take 4 bytes; so many ends would not fit in memory
+    // as read either.
+    if (total > std::numeric_limits<AdjacencyRows::Offset>::max())
+        throw std::length_error("more edge ends than row offsets can place");
     std::vector<Cursor>().swap(cursors);
     start.assign(rows + 1, 0);
     HugeVector<int> ends(total);
@@ -70,10 +78,26 @@ HugeVector<int> NetworkBuilder::takeEndsByNode(int nodeCount, HugeVector<std::si
     return ends;
 }
 
+namespace {
+
+// Most rows of a large sparse network hold a few entries, for which
+// std::sort's set-up costs more than the sort: those are sorted by
+// insertion, as stableSortRow does for short rows.
+template <typename Iterator>
+void sortRow(Iterator first, Iterator last)
+{
+    if (last - first <= 16)
+        stableSortRow(first, last, std::less<int>());
+    else
+        std::sort(first, last);
+}
+
+}  // namespace
+
 void NetworkBuilder::build(Network& network)
 {
     const int nodeCount = names.size();
-    HugeVector<std::size_t> start;
+    HugeVector<AdjacencyRows::Offset> start;
     HugeVector<int> ends = takeEndsByNode(nodeCount, start);
 
     names.shrinkToFit();
@@ -87,7 +111,7 @@ void NetworkBuilder::build(Network& network)
     for (int i = 0; i < nodeCount; ++i) {
         const auto first = ends.begin() + static_cast<std::ptrdiff_t>(start[i]);
         const auto last = ends.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
-        std::sort(first, last);
+        sortRow(first, last);
         const auto rowEnd = std::unique(first, last);
         const auto rowStart = ends.begin() + static_cast<std::ptrdiff_t>(kept);
         std::move(first, rowEnd, rowStart);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdjacencyRows.h"
 #include "HugeVector.h"
 #include "NodeNames.h"
 
@@ -17,7 +18,7 @@ class Network;
 // sorts each bucket into its rows without another pass over the edges.
 // Cost: O(n + m log d) time for m edges and largest degree d; memory,
 // beside the names, 16 bytes per edge while reading and at most 24 per
-// edge and 8 per node at the peak of `build`.
+// edge and 4 per node at the peak of `build`.
 class NetworkBuilder {
 public:
     // The index of `name`; a name not seen before gets the next index.
@@ -76,7 +77,7 @@ private:
     End* takeChunk();
     // Every edge end once, grouped by node (in no order within a node),
     // with node i's from start[i] up to start[i + 1]; the buckets are spent.
-    HugeVector<int> takeEndsByNode(int nodeCount, HugeVector<std::size_t>& start);
+    HugeVector<int> takeEndsByNode(int nodeCount, HugeVector<AdjacencyRows::Offset>& start);
 
     NodeNames names;
     std::vector<Bucket> buckets;

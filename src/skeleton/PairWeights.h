@@ -41,6 +41,8 @@ public:
     float atNeighbour(int i, std::size_t k) const { return state->onEdges[startOf(i) + k]; }
     // The weight at `place` in the flat order of all rows.
     float atFlat(std::size_t place) const { return state->onEdges[place]; }
+    // Starts fetching the weight at `place`, for an atFlat soon after.
+    void prefetchFlat(std::size_t place) const { __builtin_prefetch(state->onEdges.data() + place); }
     // weight(i, j) <- amount + weight(i, j), in both orders.
     void add(int i, int j, float amount);
     // Where a row lies in the flat order of all rows.

@@ -141,8 +141,9 @@ void Skeleton::findUpcoming(const IndexSet& nodes, int next)
 }
 
 // The node three ahead gets its state fetched, which holds its row place,
-// the one two ahead its row, the next one the state of its neighbours:
-// each what the stage before brought in.
+// the one two ahead its row and the row's edge weights, the next one the
+// state of its neighbours: each what the stage before brought in. Fetching
+// the neighbours' rows a stage ahead as well made the skeleton slower.
 void Skeleton::fetchAhead(const IndexSet& nodes, int next)
 {
     findUpcoming(nodes, next);
@@ -154,6 +155,7 @@ void Skeleton::fetchAhead(const IndexSet& nodes, int next)
     if (second < 0)
         return;
     __builtin_prefetch(rowEntries + state[second].rowStart);
+    network.edgeWeight.prefetchFlat(state[second].rowStart);
     if (third >= 0)
         __builtin_prefetch(&state[third]);
 }

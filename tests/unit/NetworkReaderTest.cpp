@@ -43,6 +43,15 @@ void expectWellFormed(const Network& net)
         degreeSum += net.degree[i];
     }
     EXPECT_EQ(net.edgeCount, degreeSum / 2);
+    // The rows lie back to back in the flat array, from its start to its end.
+    if (net.nodeCount > 0) {
+        const auto& starts = net.neighbors.starts();
+        ASSERT_EQ(starts.size(), static_cast<std::size_t>(net.nodeCount) + 1);
+        EXPECT_EQ(starts[0], 0u);
+        for (int i = 0; i < net.nodeCount; ++i)
+            EXPECT_EQ(starts[i + 1] - starts[i], static_cast<std::uint32_t>(net.degree[i])) << "row " << i;
+        EXPECT_EQ(starts.back(), static_cast<std::uint32_t>(degreeSum));
+    }
 }
 
 struct ReaderCase {

@@ -161,8 +161,13 @@ int FreeNodeIndex::firstFrom(int begin, Cut cut) const
         return firstFromUnknown(static_cast<std::size_t>(from), cut);
     // Nothing before the edge qualifies, so the answer from there is the
     // answer from the start, and the new edge.
-    const int found = edge >= size ? -1 : firstFromUnknown(static_cast<std::size_t>(edge), cut);
+    if (edge >= size) {
+        learn(lowestKnown, known, cut, size);
+        return -1;
+    }
+    const int found = firstFromUnknown(static_cast<std::size_t>(edge), cut);
     learn(lowestKnown, known, cut, found < 0 ? size : found);
+    tightenPassed(static_cast<std::size_t>(edge), found);
     return found;
 }
 
@@ -176,9 +181,36 @@ int FreeNodeIndex::lastBefore(int end, Cut cut) const
     if (until < edge)
         return lastBeforeUnknown(static_cast<std::size_t>(until) - 1, cut);
     // Likewise nothing at or after the edge qualifies.
-    const int found = edge <= 0 ? -1 : lastBeforeUnknown(static_cast<std::size_t>(edge) - 1, cut);
+    if (edge <= 0) {
+        learn(highestKnown, known, cut, 0);
+        return -1;
+    }
+    const int found = lastBeforeUnknown(static_cast<std::size_t>(edge) - 1, cut);
     learn(highestKnown, known, cut, found + 1);
+    tightenPassed(static_cast<std::size_t>(edge) - 1, found);
     return found;
+}
+
+// A query from the edge has just read the edge's leaf and climbed from it
+// to the subtree of its answer. The answers taken out behind the edge left
+// the bounds of that leaf and of the subtrees the edge now leaves loose,
+// and queries from the edge never look at them again; a later query under
+// a looser cut, from the end of the range, would descend on each in vain.
+// So each is made exact now, mostly from lines the climb has just read.
+void FreeNodeIndex::tightenPassed(std::size_t edge, int found) const
+{
+    std::size_t unit = edge / leafArity;
+    std::size_t answer = found < 0 ? SIZE_MAX : static_cast<std::size_t>(found) / leafArity;
+    if (unit == answer)
+        return;
+    layers[0][unit / arity].child[unit % arity] = boundsOfLeaf(unit);
+    for (std::size_t level = 1; level < layers.size(); ++level) {
+        unit /= arity;
+        answer = found < 0 ? SIZE_MAX : answer / arity;
+        if (unit == answer)
+            return;
+        layers[level][unit / arity].child[unit % arity] = boundsOf(layers[level - 1][unit]);
+    }
 }
 
 int FreeNodeIndex::firstFromUnknown(std::size_t from, Cut cut) const

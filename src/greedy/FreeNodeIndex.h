@@ -24,7 +24,8 @@
 // O(log n) climbs. A query over the whole range under a cut asked before
 // starts where the last such query ended, so queries under a fixed cut, each
 // answer removed before the next, walk the nodes once in order, mostly
-// within one leaf, instead of climbing from an end of the range each time.
+// within one leaf, instead of climbing from an end of the range each time;
+// the bounds the walk leaves behind are made exact as it passes them.
 // About 4.8 bytes per node; the flags, a quarter of a byte per node, are all
 // a removal or a look-up touches.
 class FreeNodeIndex {
@@ -112,6 +113,9 @@ private:
     static Known* knownFor(KnownEdges& edges, Cut cut);
     // Records what a query from the very end found: `edge` for `cut`.
     static void learn(KnownEdges& edges, Known* used, Cut cut, int edge);
+    // Makes exact the bounds of the leaf holding `edge` and of the subtrees
+    // above it that do not hold `found` (-1: every one).
+    void tightenPassed(std::size_t edge, int found) const;
     int firstFromUnknown(std::size_t from, Cut cut) const;
     int lastBeforeUnknown(std::size_t last, Cut cut) const;
 

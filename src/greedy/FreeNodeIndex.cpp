@@ -105,11 +105,116 @@ int FreeNodeIndex::descend(std::size_t level, std::size_t i, Cut cut, bool lowes
     return -1;
 }
 
+namespace {
+
+bool sameCut(FreeNodeIndex::Cut a, FreeNodeIndex::Cut b)
+{
+    return a.key == b.key && a.upward == b.upward;
+}
+
+// Every node that `tight` lets through, `loose` does too.
+bool atLeastAsTight(FreeNodeIndex::Cut tight, FreeNodeIndex::Cut loose)
+{
+    return tight.upward == loose.upward && (tight.upward ? tight.key >= loose.key : tight.key <= loose.key);
+}
+
+}  // namespace
+
+FreeNodeIndex::Known* FreeNodeIndex::knownFor(KnownEdges& edges, Cut cut)
+{
+    Known* best = nullptr;
+    for (Known& known : edges.slot)
+        if (known.edge >= 0 && atLeastAsTight(cut, known.cut)) {
+            if (sameCut(cut, known.cut))
+                return &known;
+            best = &known;
+        }
+    return best;
+}
+
+void FreeNodeIndex::learn(KnownEdges& edges, Known* used, Cut cut, int edge)
+{
+    if (used != nullptr && sameCut(used->cut, cut)) {
+        used->edge = edge;
+        return;
+    }
+    // A new cut takes the slot not just used, so that two cuts asked in
+    // turn both stay known.
+    Known& slot = edges.slot[edges.replaceNext];
+    edges.replaceNext ^= 1;
+    if (&slot == used) {
+        edges.slot[edges.replaceNext] = Known{cut, edge};
+        edges.replaceNext ^= 1;
+    } else {
+        slot = Known{cut, edge};
+    }
+}
+
 int FreeNodeIndex::firstFrom(int begin, Cut cut) const
 {
     if (begin >= size)
         return -1;
-    const std::size_t from = static_cast<std::size_t>(std::max(begin, 0));
+    const int from = std::max(begin, 0);
+    Known* const known = knownFor(lowestKnown, cut);
+    const int edge = known == nullptr ? 0 : known->edge;
+    if (from > edge)
+        return firstFromUnknown(static_cast<std::size_t>(from), cut);
+    // Nothing before the edge qualifies, so the answer from there is the
+    // answer from the start, and the new edge.
+    if (edge >= size) {
+        learn(lowestKnown, known, cut, size);
+        return -1;
+    }
+    const int found = firstFromUnknown(static_cast<std::size_t>(edge), cut);
+    learn(lowestKnown, known, cut, found < 0 ? size : found);
+    tightenPassed(static_cast<std::size_t>(edge), found);
+    return found;
+}
+
+int FreeNodeIndex::lastBefore(int end, Cut cut) const
+{
+    if (end <= 0 || size == 0)
+        return -1;
+    const int until = std::min(end, size);
+    Known* const known = knownFor(highestKnown, cut);
+    const int edge = known == nullptr ? size : known->edge;
+    if (until < edge)
+        return lastBeforeUnknown(static_cast<std::size_t>(until) - 1, cut);
+    // Likewise nothing at or after the edge qualifies.
+    if (edge <= 0) {
+        learn(highestKnown, known, cut, 0);
+        return -1;
+    }
+    const int found = lastBeforeUnknown(static_cast<std::size_t>(edge) - 1, cut);
+    learn(highestKnown, known, cut, found + 1);
+    tightenPassed(static_cast<std::size_t>(edge) - 1, found);
+    return found;
+}
+
+// A query from the edge has just read the edge's leaf and climbed from it
+// to the subtree of its answer. The answers taken out behind the edge left
+// the bounds of that leaf and of the subtrees the edge now leaves loose,
+// and queries from the edge never look at them again; a later query under
+// a looser cut, from the end of the range, would descend on each in vain.
+// So each is made exact now, mostly from lines the climb has just read.
+void FreeNodeIndex::tightenPassed(std::size_t edge, int found) const
+{
+    std::size_t unit = edge / leafArity;
+    std::size_t answer = found < 0 ? SIZE_MAX : static_cast<std::size_t>(found) / leafArity;
+    if (unit == answer)
+        return;
+    layers[0][unit / arity].child[unit % arity] = boundsOfLeaf(unit);
+    for (std::size_t level = 1; level < layers.size(); ++level) {
+        unit /= arity;
+        answer = found < 0 ? SIZE_MAX : answer / arity;
+        if (unit == answer)
+            return;
+        layers[level][unit / arity].child[unit % arity] = boundsOf(layers[level - 1][unit]);
+    }
+}
+
+int FreeNodeIndex::firstFromUnknown(std::size_t from, Cut cut) const
+{
     const int inFirstLeaf = inLeaf(from / leafArity, cut, true, from % leafArity);
     if (inFirstLeaf >= 0)
         return inFirstLeaf;
@@ -130,11 +235,8 @@ int FreeNodeIndex::firstFrom(int begin, Cut cut) const
     return -1;
 }
 
-int FreeNodeIndex::lastBefore(int end, Cut cut) const
+int FreeNodeIndex::lastBeforeUnknown(std::size_t last, Cut cut) const
 {
-    if (end <= 0)
-        return -1;
-    const std::size_t last = static_cast<std::size_t>(std::min(end, size)) - 1;
     const int inLastLeaf = inLeaf(last / leafArity, cut, false, 0, last % leafArity);
     if (inLastLeaf >= 0)
         return inLastLeaf;

@@ -21,12 +21,17 @@
 // children hold, which then shuts out the cut it failed. Every tightening
 // moves a bound past at least one key that has left, so all queries
 // together spend O(arity) per key per layer on failed descents beyond their
-// O(log n) climbs. About 4.8 bytes per node; the flags, a quarter of a byte
-// per node, are all a removal or a look-up touches.
+// O(log n) climbs. A query over the whole range under a cut asked before
+// starts where the last such query ended, so queries under a fixed cut, each
+// answer removed before the next, walk the nodes once in order, mostly
+// within one leaf, instead of climbing from an end of the range each time;
+// the bounds the walk leaves behind are made exact as it passes them.
+// About 4.8 bytes per node; the flags, a quarter of a byte per node, are all
+// a removal or a look-up touches.
 class FreeNodeIndex {
 public:
     struct Cut {
-        int key;
+        int key;  // at least 0 when upward
         bool upward;  // keys >= key qualify; otherwise keys <= key
     };
 
@@ -88,6 +93,32 @@ private:
         Bounds child[arity];
     };
 
+    // What a query over the whole range proved about a cut: for the lowest
+    // end, no node before `edge` qualifies; for the highest, none at or
+    // after it. The set only shrinks, so that stays true, and true of every
+    // cut at least as tight; a query under such a cut starts at the edge
+    // instead of climbing the tree from the end of the range. The aligner
+    // asks the same cut pass after pass, each answer taken out before the
+    // next, so the next answer lies just past the edge. Two cuts are kept
+    // per end, for searches that alternate between two.
+    struct Known {
+        Cut cut;
+        int edge = -1;  // -1: nothing known
+    };
+    struct KnownEdges {
+        Known slot[2];
+        unsigned replaceNext = 0;
+    };
+    // The slot of `cut` itself, else one of a looser cut, or null.
+    static Known* knownFor(KnownEdges& edges, Cut cut);
+    // Records what a query from the very end found: `edge` for `cut`.
+    static void learn(KnownEdges& edges, Known* used, Cut cut, int edge);
+    // Makes exact the bounds of the leaf holding `edge` and of the subtrees
+    // above it that do not hold `found` (-1: every one).
+    void tightenPassed(std::size_t edge, int found) const;
+    int firstFromUnknown(std::size_t from, Cut cut) const;
+    int lastBeforeUnknown(std::size_t last, Cut cut) const;
+
     static bool qualifies(int key, Cut cut) { return key >= 0 && (cut.upward ? key >= cut.key : key <= cut.key); }
     static bool mayHold(const Bounds& b, Cut cut)
     {
@@ -111,4 +142,5 @@ private:
     // bounds one block below. The top layer is one block. Queries tighten
     // them, which leaves the set and every answer as they were.
     mutable std::vector<HugeVector<Block>> layers;
+    mutable KnownEdges lowestKnown, highestKnown;
 };

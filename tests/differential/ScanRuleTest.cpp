@@ -159,6 +159,102 @@ TEST(FreeNodeIndex, FindsTheExtremeQualifyingNodeLikeALinearSearch)
         }
 }
 
+// The lowest and highest qualifying node below `end` and from `begin`, by
+// a linear search over the plain record.
+struct Extremes {
+    int lastBefore = -1;
+    int firstFrom = -1;
+};
+Extremes plainExtremes(const std::vector<int>& keys, int begin, int end, FreeNodeIndex::Cut cut)
+{
+    const auto qualifies = [&](int i) {
+        return keys[i] >= 0 && (cut.upward ? keys[i] >= cut.key : keys[i] <= cut.key);
+    };
+    const int size = static_cast<int>(keys.size());
+    Extremes found;
+    for (int i = 0; i < std::min(end, size); ++i)
+        if (qualifies(i))
+            found.lastBefore = i;
+    for (int i = size - 1; i >= std::max(begin, 0); --i)
+        if (qualifies(i))
+            found.firstFrom = i;
+    return found;
+}
+
+// Queries the way the aligner asks them: mostly over the whole range under
+// the cut asked last, its answer then removed, so that the index answers
+// from what earlier queries proved; with cuts that tighten, loosen, switch
+// direction or alternate between two, and queries from inside the range or
+// past its ends among them.
+void checkRepeatedCuts(int size, std::mt19937_64& random)
+{
+    std::vector<int> keys(size);
+    for (int& k : keys)
+        k = static_cast<int>(random() % 12) - 1;
+    FreeNodeIndex index(keys);
+    FreeNodeIndex::Cut cut{5, true}, other{2, false};
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 16) {
+        // Keys are ranks, so an upward cut is never below 0.
+        case 0:
+            cut.key = std::min(cut.key + 1, 11);
+            break;
+        case 1:
+            cut.key = std::max(cut.key - 1, 0);
+            break;
+        case 2:
+            cut.upward = !cut.upward;
+            break;
+        case 3:
+        case 4:
+            std::swap(cut, other);
+            break;
+        default:
+            break;
+        }
+        int begin = 0, end = size;
+        switch (random() % 8) {
+        case 0:
+            begin = size == 0 ? 0 : static_cast<int>(random() % (size + 1));
+            end = begin;
+            break;
+        case 1:
+            begin = -3;
+            end = size + 5;
+            break;
+        default:
+            break;
+        }
+        const Extremes expected = plainExtremes(keys, begin, end, cut);
+        const int last = index.lastBefore(end, cut);
+        ASSERT_EQ(last, expected.lastBefore) << "step " << step;
+        const int first = index.firstFrom(begin, cut);
+        ASSERT_EQ(first, expected.firstFrom) << "step " << step;
+        // The aligner takes the answer out before asking again.
+        for (int taken : {first, last})
+            if (taken >= 0 && random() % 4 != 0) {
+                index.remove(taken);
+                keys[taken] = -1;
+            }
+        if (size > 0 && random() % 8 == 0) {
+            const int node = static_cast<int>(random() % size);
+            index.remove(node);
+            keys[node] = -1;
+        }
+    }
+}
+
+// A query starts where an earlier one under the same or a looser cut left
+// off; every answer is checked against a linear search as the set thins out.
+TEST(FreeNodeIndex, RepeatedCutsAnswerLikeALinearSearch)
+{
+    std::mt19937_64 random(12);
+    for (int size : {0, 1, 2, 15, 16, 17, 129, 1025, 5000}) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        checkRepeatedCuts(size, random);
+    }
+}
+
 // Sizes around the tree's blocks of eight and its layers.
 TEST(MaxTree, FindsTheLowestAndHighestSlotPassingAThreshold)
 {

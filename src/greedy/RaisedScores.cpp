@@ -512,28 +512,37 @@ void RaisedScores::settle(int row, const IndexSet& columnAligned)
         bests.set(row, r.topScore[best]);
 }
 
-bool RaisedScores::maximum(const IndexSet& columnAligned, double& value)
+// The tree's top is the largest score unless its row is stale, and the
+// rule it gives is wrong then. The extreme row is found first: it holds the
+// top itself in most passes (five in six on the 1,000,000-node duplication
+// pair), and a free row holding the top proves the top true, which spares
+// a second descent, to the top's own row, and its test. Settling only
+// lowers a row's best to its true value, so the loop ends. Once the floor
+// is at least the top, no raised score decides the largest. Cost: one
+// descent, two when the extreme row holds less than the top, and one more
+// per stale row met.
+RaisedScores::Lead RaisedScores::lead(double floor, const IndexSet& columnAligned)
 {
     for (;;) {
         const double top = bests.maximum();
         if (top == MaxTree::none)
-            return false;
-        const int row = bests.lowest([top](double best) { return best >= top; });
-        if (!isStale(row, columnAligned)) {
-            value = top;
-            return true;
+            return {floor, -1};
+        const double largest = top > floor ? top : floor;
+        const ScanRule rule = ScanRule::forMaximum(largest);
+        const auto accepts = [&rule](double best) { return rule.accepts(best); };
+        const int row = rule.highestWins() ? bests.highest(accepts) : bests.lowest(accepts);
+        if (row < 0)
+            return {largest, -1};
+        if (top > floor && bests.at(row) != top) {
+            __builtin_prefetch(&rows[static_cast<std::size_t>(row)]);
+            const int topRow = bests.lowest([top](double best) { return best >= top; });
+            if (isStale(topRow, columnAligned)) {
+                settle(topRow, columnAligned);
+                continue;
+            }
         }
-        settle(row, columnAligned);
-    }
-}
-
-int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned)
-{
-    const auto accepts = [&rule](double best) { return rule.accepts(best); };
-    for (;;) {
-        const int row = highest ? bests.highest(accepts) : bests.lowest(accepts);
-        if (row < 0 || !isStale(row, columnAligned))
-            return row;
+        if (!isStale(row, columnAligned))
+            return {largest, row};
         settle(row, columnAligned);
     }
 }

@@ -339,25 +339,22 @@ bool GreedyAligner::importanceOnlyMaximum(double& value) const
 
 bool GreedyAligner::findSeed(Pair& seed)
 {
-    double best = 0;
-    bool found = raised.maximum(aligned2, best);
     double unraisedBest = 0;
     const bool unraisedAny = importanceOnlyMaximum(unraisedBest);
-    if (unraisedAny && (!found || unraisedBest > best)) {
-        best = unraisedBest;
-        found = true;
-    }
-    if (!found)
+    // The raised side finds the largest score and its own extreme row in
+    // one go, the importance-only maximum given as a floor.
+    const RaisedScores::Lead lead = raised.lead(unraisedAny ? unraisedBest : MaxTree::none, aligned2);
+    if (lead.largest == MaxTree::none)
         return false;
 
-    const ScanRule rule = ScanRule::forMaximum(best);
+    const ScanRule rule = ScanRule::forMaximum(lead.largest);
     const bool highest = rule.highestWins();
     Pair fromUnraised{-1, -1};
     // The rule accepts every score above one it accepts, so when it turns
     // down the largest importance-only score no such pair can win.
     const bool hasUnraised =
         unraisedAny && rule.accepts(unraisedBest) && importanceOnlyExtreme(rule, highest, fromUnraised);
-    const int raisedRow = raised.extremeRow(rule, highest, aligned2);
+    const int raisedRow = lead.row;
     if (raisedRow < 0) {
         seed = fromUnraised;
         return hasUnraised;

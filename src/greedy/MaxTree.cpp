@@ -12,12 +12,14 @@ MaxTree::MaxTree(int size)
         layers.emplace_back(blocks, empty);
 }
 
+// Pairs, then pairs of pairs: three comparisons deep instead of seven in a
+// chain, and no loop. No value is NaN, so any order finds the largest.
 double MaxTree::largestOf(const Block& block)
 {
-    double largest = block.value[0];
-    for (int k = 1; k < arity; ++k)
-        largest = std::max(largest, block.value[k]);
-    return largest;
+    static_assert(arity == 8, "the pairs below cover a block of eight");
+    const double* const v = block.value;
+    return std::max(std::max(std::max(v[0], v[1]), std::max(v[2], v[3])),
+                    std::max(std::max(v[4], v[5]), std::max(v[6], v[7])));
 }
 
 void MaxTree::set(int slot, double value)

@@ -23,6 +23,11 @@ public:
     // Starts fetching the slot's block, for a set() soon after.
     void prefetch(int slot) const { __builtin_prefetch(&layers[0][static_cast<std::size_t>(slot) / arity]); }
     double maximum() const { return top; }
+    double at(int slot) const
+    {
+        const std::size_t place = static_cast<std::size_t>(slot);
+        return layers[0][place / arity].value[place % arity];
+    }
 
     template <typename Test>
     int lowest(const Test& passes) const

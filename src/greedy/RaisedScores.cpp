@@ -15,19 +15,24 @@ int columnOf(const FreeNeighbourRows::Entry& entry)
     return entry.column;
 }
 
-// Calls `shared(k, element)` for each place k of `columns` whose column
-// `list` holds too; both ascend, so one merge finds them.
-template <typename List, typename Shared>
-void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
+// Calls `step(k, element, shared)` for pairs of a place k of `columns` and
+// an element of `list`, both ascending, as one merge meets them: for every
+// place k whose column `list` holds too, once with that element and
+// `shared` true, and for others with `shared` false. The merge takes no
+// branch on the columns it compares: which list steps next is as good as
+// random, and on the 200,000-node duplication pair a wrong guess per step
+// cost more than the steps the merge makes.
+template <typename List, typename Step>
+void mergeWithColumns(const List& list, const std::vector<int>& columns, Step step)
 {
     auto at = list.begin();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        while (at != list.end() && columnOf(*at) < columns[k])
-            ++at;
-        if (at == list.end())
-            return;
-        if (columnOf(*at) == columns[k])
-            shared(k, *at);
+    const auto end = list.end();
+    std::size_t k = 0;
+    while (at != end && k < columns.size()) {
+        const int listed = columnOf(*at), column = columns[k];
+        step(k, *at, listed == column);
+        at += listed <= column;
+        k += column <= listed;
     }
 }
 
@@ -391,14 +396,22 @@ void RaisedScores::raiseBySeeds(Row& r, int row, const std::vector<int>& columns
 void RaisedScores::countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, const std::vector<int>& columns)
 {
     if (seeded.size() <= 4 * columns.size()) {
-        forEachShared(seeded, columns, [this](std::size_t k, const FreeNeighbourRows::Entry&) { ++raisedTally[k]; });
+        mergeWithColumns(seeded, columns, [this](std::size_t k, const FreeNeighbourRows::Entry&, bool shared) {
+            raisedTally[k] += shared;
+        });
         return;
     }
-    const auto below = [](const FreeNeighbourRows::Entry& entry, int column) { return entry.column < column; };
+    // Each search halves the span without a branch on the columns met.
+    const FreeNeighbourRows::Entry* const first = seeded.begin();
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        const auto at = std::lower_bound(seeded.begin(), seeded.end(), columns[k], below);
-        if (at != seeded.end() && at->column == columns[k])
-            ++raisedTally[k];
+        const int column = columns[k];
+        const FreeNeighbourRows::Entry* base = first;
+        for (std::size_t span = seeded.size(); span > 1;) {
+            const std::size_t half = span / 2;
+            base = base[half].column <= column ? base + half : base;
+            span -= half;
+        }
+        raisedTally[k] += base->column == column;
     }
 }
 
@@ -407,10 +420,15 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
     raisedSimilarity.assign(columns.size(), 0.0f);
     if (!anyListed)
         return;
-    forEachShared(listedRow(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
-        raisedTally[k] |= PairScorer::listedFlag;
-        raisedSimilarity[k] = entry.value;
-    });
+    // Few columns are listed, so the branch on a match is seldom taken and
+    // seldom guessed wrong; a write at every step cost more than it spared.
+    const auto flag = [this](std::size_t k, const SparseSimilarity::Entry& entry, bool shared) {
+        if (shared) {
+            raisedTally[k] |= PairScorer::listedFlag;
+            raisedSimilarity[k] = entry.value;
+        }
+    };
+    mergeWithColumns(listedRow(row), columns, flag);
 }
 
 // Gives the row a table of its free entries, with room for `room` more; the
@@ -512,28 +530,37 @@ void RaisedScores::settle(int row, const IndexSet& columnAligned)
         bests.set(row, r.topScore[best]);
 }
 
-bool RaisedScores::maximum(const IndexSet& columnAligned, double& value)
+// The tree's top is the largest score unless its row is stale, and the
+// rule it gives is wrong then. The extreme row is found first: it holds the
+// top itself in most passes (five in six on the 1,000,000-node duplication
+// pair), and a free row holding the top proves the top true, which spares
+// a second descent, to the top's own row, and its test. Settling only
+// lowers a row's best to its true value, so the loop ends. Once the floor
+// is at least the top, no raised score decides the largest. Cost: one
+// descent, two when the extreme row holds less than the top, and one more
+// per stale row met.
+RaisedScores::Lead RaisedScores::lead(double floor, const IndexSet& columnAligned)
 {
     for (;;) {
         const double top = bests.maximum();
         if (top == MaxTree::none)
-            return false;
-        const int row = bests.lowest([top](double best) { return best >= top; });
-        if (!isStale(row, columnAligned)) {
-            value = top;
-            return true;
+            return {floor, -1};
+        const double largest = top > floor ? top : floor;
+        const ScanRule rule = ScanRule::forMaximum(largest);
+        const auto accepts = [&rule](double best) { return rule.accepts(best); };
+        const int row = rule.highestWins() ? bests.highest(accepts) : bests.lowest(accepts);
+        if (row < 0)
+            return {largest, -1};
+        if (top > floor && bests.at(row) != top) {
+            __builtin_prefetch(&rows[static_cast<std::size_t>(row)]);
+            const int topRow = bests.lowest([top](double best) { return best >= top; });
+            if (isStale(topRow, columnAligned)) {
+                settle(topRow, columnAligned);
+                continue;
+            }
         }
-        settle(row, columnAligned);
-    }
-}
-
-int RaisedScores::extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned)
-{
-    const auto accepts = [&rule](double best) { return rule.accepts(best); };
-    for (;;) {
-        const int row = highest ? bests.highest(accepts) : bests.lowest(accepts);
-        if (row < 0 || !isStale(row, columnAligned))
-            return row;
+        if (!isStale(row, columnAligned))
+            return {largest, row};
         settle(row, columnAligned);
     }
 }

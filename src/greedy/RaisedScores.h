@@ -124,12 +124,18 @@ public:
     // Then, once that is at hand too, the first of those neighbours.
     void prefetchSeedRows(int row) const;
 
-    // The largest eligible score of a free pair, or false when there is none.
-    bool maximum(const IndexSet& columnAligned, double& value);
-    // The lowest or highest row holding a score the rule accepts, or -1.
-    int extremeRow(const ScanRule& rule, bool highest, const IndexSet& columnAligned);
+    // What a seed search needs from the raised pairs, given `floor`, the
+    // largest score found elsewhere (MaxTree::none for none): the largest
+    // of it and of every eligible score of a free pair, and the lowest or
+    // highest row (as that largest's ScanRule has it) holding a score the
+    // rule accepts, or -1.
+    struct Lead {
+        double largest;
+        int row;
+    };
+    Lead lead(double floor, const IndexSet& columnAligned);
     // The lowest or highest free column of `row` whose score the rule
-    // accepts; the row must just have been found by extremeRow.
+    // accepts; the row must just have been found by lead.
     int extremeColumn(int row, const ScanRule& rule, bool highest, const IndexSet& columnAligned);
 
 private:

@@ -23,12 +23,20 @@ void PairWeights::setEveryEdge(float weight)
     std::fill(state->onEdges.begin(), state->onEdges.end(), weight);
 }
 
+// Halves the span without a branch on the entries met: which half holds j
+// is as good as random, and a wrong guess per step cost more than a step.
 std::ptrdiff_t PairWeights::placeIn(RowPlace row, int j) const
 {
+    if (row.length == 0)
+        return -1;
     const int* const first = state->neighbors.entries() + row.start;
-    const int* const last = first + row.length;
-    const int* const found = std::lower_bound(first, last, j);
-    return found != last && *found == j ? found - first : -1;
+    const int* base = first;
+    for (std::size_t span = row.length; span > 1;) {
+        const std::size_t half = span / 2;
+        base = base[half] <= j ? base + half : base;
+        span -= half;
+    }
+    return *base == j ? base - first : -1;
 }
 
 float PairWeights::at(int i, int j) const

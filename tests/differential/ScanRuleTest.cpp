@@ -279,6 +279,8 @@ TEST(MaxTree, FindsTheLowestAndHighestSlotPassingAThreshold)
             ASSERT_EQ(tree.lowest(passes), lowest);
             ASSERT_EQ(tree.highest(passes), highest);
             ASSERT_EQ(tree.maximum(), *std::max_element(values.begin(), values.end()));
+            const int probe = static_cast<int>(random() % size);
+            ASSERT_EQ(tree.at(probe), values[probe]);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -101,21 +102,24 @@ struct PlainScores {
 
 struct Expected {
     bool any = false;
-    double maximum = 0;
+    double largest = 0;
     int row = -1, column = -1;
 };
 
-Expected plainWinner(const PlainScores& plain, const IndexSet& columnAligned)
+// With `floor` a score found elsewhere, or MaxTree::none.
+Expected plainWinner(const PlainScores& plain, const IndexSet& columnAligned, double floor)
 {
     Expected expected;
+    expected.any = floor != MaxTree::none;
+    expected.largest = floor;
     plain.forEachCandidate(columnAligned, [&](int, int, double score) {
-        if (!expected.any || score > expected.maximum)
-            expected.maximum = score;
+        if (!expected.any || score > expected.largest)
+            expected.largest = score;
         expected.any = true;
     });
     if (!expected.any)
         return expected;
-    const ScanRule rule = ScanRule::forMaximum(expected.maximum);
+    const ScanRule rule = ScanRule::forMaximum(expected.largest);
     plain.forEachCandidate(columnAligned, [&](int row, int, double score) {
         if (rule.accepts(score) && (expected.row < 0 || rule.highestWins()))
             expected.row = row;
@@ -127,12 +131,36 @@ Expected plainWinner(const PlainScores& plain, const IndexSet& columnAligned)
     return expected;
 }
 
+// A floor for the search as the importance-only side would give it: none,
+// or one of the free pairs' scores, the largest of them or next to it, so
+// that it ties, narrows with or exceeds the raised maximum.
+double randomFloor(const PlainScores& plain, const IndexSet& columnAligned, std::mt19937& random)
+{
+    std::vector<double> scores;
+    plain.forEachCandidate(columnAligned, [&](int, int, double score) { scores.push_back(score); });
+    if (scores.empty() || random() % 2 == 0)
+        return MaxTree::none;
+    const double largest = *std::max_element(scores.begin(), scores.end());
+    switch (random() % 4) {
+    case 0:
+        return largest;
+    case 1:
+        return std::nextafter(largest, largest + 1);
+    case 2:
+        return std::nextafter(largest, largest - 1);
+    default:
+        return scores[random() % scores.size()];
+    }
+}
+
 // Drives the structure as the aligner does: a seed's row and column are
 // aligned, then the free rows chosen get one boost on the seed column's
 // free neighbours. After every seed the maximum, the winning row and its
-// winning column equal those of a plain recount of every pair. Half the
-// seeds are the winner itself, half are chosen at random, so rows are
-// also dropped and columns aligned out of the structure's order.
+// winning column equal those of a plain recount of every pair, half the
+// time with a floor from outside that ties, narrows with or exceeds the
+// raised maximum. Half the seeds are the winner itself, half are chosen at
+// random, so rows are also dropped and columns aligned out of the
+// structure's order.
 TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
 {
     struct Case {
@@ -166,17 +194,20 @@ TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
                     raised.rebuild(i, columnAligned);
             std::vector<int> freeRows, freeColumns;
             for (;;) {
-                const Expected expected = plainWinner(plain, columnAligned);
-                double maximum = 0;
-                ASSERT_EQ(raised.maximum(columnAligned, maximum), expected.any);
+                const double floor = randomFloor(plain, columnAligned, random);
+                const Expected expected = plainWinner(plain, columnAligned, floor);
+                const RaisedScores::Lead lead = raised.lead(floor, columnAligned);
+                ASSERT_EQ(lead.largest != MaxTree::none, expected.any);
+                ASSERT_EQ(lead.row, expected.row);
                 int seedRow = -1, seedColumn = -1;
                 if (expected.any) {
-                    ASSERT_EQ(maximum, expected.maximum);
-                    const ScanRule rule = ScanRule::forMaximum(maximum);
-                    const int row = raised.extremeRow(rule, rule.highestWins(), columnAligned);
-                    ASSERT_EQ(row, expected.row);
-                    ASSERT_EQ(raised.extremeColumn(row, rule, rule.highestWins(), columnAligned), expected.column);
-                    seedRow = row;
+                    ASSERT_EQ(lead.largest, expected.largest);
+                }
+                if (lead.row >= 0) {
+                    const ScanRule rule = ScanRule::forMaximum(lead.largest);
+                    ASSERT_EQ(raised.extremeColumn(lead.row, rule, rule.highestWins(), columnAligned),
+                              expected.column);
+                    seedRow = lead.row;
                     seedColumn = expected.column;
                 }
                 freeRows.clear();

@@ -1,6 +1,7 @@
 #include "SearchState.h"
 
 #include <algorithm>
+#include <type_traits>
 
 SearchProblem::SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
                              Objective kind, double similarityWeight)
@@ -15,15 +16,15 @@ SearchProblem::SearchProblem(const Network& first, const Network& second, const 
 }
 
 SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
-    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, -1),
-      partnerNeighbours(searched.g2.nodeCount, 0), conservedNeighbours(mapping.size(), 0),
+    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, searched.g1.nodeCount, -1),
+      partnerNeighbours(searched.g2.nodeCount, searched.g1.nodeCount, 0), conservedNeighbours(mapping.size(), 0),
       freeSlot(searched.g2.nodeCount, -1)
 {
     const FlatGraph& g2 = searched.g2;
     for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
-        owner[partner[u]] = u;
+        owner.set(partner[u], u);
         for (const int* y = g2.begin(partner[u]); y != g2.end(partner[u]); ++y)
-            ++partnerNeighbours[*y];
+            partnerNeighbours.set(*y, partnerNeighbours[*y] + 1);
     }
     for (int w = 0; w < searched.g2.nodeCount; ++w) {
         if (owner[w] < 0) {
@@ -57,12 +58,15 @@ void SearchState::recount()
 void SearchState::setOwner(int g2Node, int g1Node)
 {
     const bool wasFree = owner[g2Node] < 0;
-    owner[g2Node] = g1Node;
+    owner.set(g2Node, g1Node);
     if (wasFree != (g1Node < 0)) {
         const FlatGraph& g2 = problem->g2;
         const int change = wasFree ? 1 : -1;
-        for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
-            partnerNeighbours[*y] += change;
+        partnerNeighbours.withValues([&](auto* counts) {
+            using Count = std::remove_reference_t<decltype(*counts)>;
+            for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
+                counts[*y] = static_cast<Count>(counts[*y] + change);
+        });
     }
     if (wasFree && g1Node >= 0) {
         const int slot = freeSlot[g2Node];
@@ -119,8 +123,8 @@ void SearchState::applySwap(int u, int v, const TrackedCounts& after, double val
     conservedNeighbours[u] += shiftConserved(u, a, b, v);
     conservedNeighbours[v] += shiftConserved(v, b, a, u);
     std::swap(partner[u], partner[v]);
-    owner[partner[u]] = u;
-    owner[partner[v]] = v;
+    owner.set(partner[u], u);
+    owner.set(partner[v], v);
     tracked = after;
     current = value;
 }

@@ -168,6 +168,61 @@ INSTANTIATE_TEST_SUITE_P(
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
+// The owners and partner counts of g2 nodes are 16 bits wide up to a limit
+// of g1 nodes and an int above it. At the limit and one past it, a g2 hub
+// next to every partner holds the largest count (all of g1), which a
+// narrow array one node too far would wrap; random moves and swaps then
+// take g1 nodes onto and off the hub, with self-loops on both sides, and
+// the counts and owners must match a plain recount throughout.
+TEST(SearchStateWidthsTest, OwnersAndCountsMatchARecountOnEitherSideOfTheNarrowLimit)
+{
+    for (const int n1 : {NodeValueArray::narrowLimit, NodeValueArray::narrowLimit + 1}) {
+        std::mt19937 random(static_cast<unsigned>(n1));
+        std::ostringstream star;
+        for (int leaf = 0; leaf <= n1; ++leaf)
+            star << "h\tl" << leaf << "\n";
+        star << "h\th\n";
+        for (int i = 0; i < n1; ++i)
+            star << "l" << random() % (n1 + 1) << "\tl" << random() % (n1 + 1) << "\n";
+        const Network g1 = networkFrom(randomEdges(random, n1, n1, true));
+        const Network g2 = networkFrom(star.str());
+        ASSERT_EQ(g2.nodeCount, n1 + 2);
+        const SparseSimilarity similarity(g1.nodeCount);
+        const SearchProblem problem(g1, g2, similarity, Objective::S3, 0);
+        // Node 0 is the hub; every g1 node sits on a leaf next to it.
+        std::vector<int> mapping(n1);
+        for (int u = 0; u < n1; ++u)
+            mapping[u] = u + 1;
+        SearchState state(problem, mapping);
+        const auto expectRecount = [&](int step) {
+            const TrackedCounts plain = plainCounts(g1, g2, similarity, false, state.mapping());
+            ASSERT_EQ(state.counts().conservedEntries, plain.conservedEntries) << n1 << " step " << step;
+            ASSERT_EQ(state.counts().inducedEntries, plain.inducedEntries) << n1 << " step " << step;
+        };
+        state.applyMove(0, 0, state.countsAfterMove(0, 0));
+        expectRecount(0);
+        for (int step = 1; step <= 4000; ++step) {
+            const int u = static_cast<int>(random() % n1);
+            const int pick = static_cast<int>(random() % 4);
+            // The hub, a partner's node (a swap) or any node.
+            const int target = pick == 0 ? 0
+                               : pick == 1 ? state.mapping()[random() % n1]
+                                           : static_cast<int>(random() % g2.nodeCount);
+            if (target == state.mapping()[u])
+                continue;
+            expectBoundCoversExact(state, u, target);
+            moveOrSwap(state, u, target);
+            if (step % 500 == 0)
+                expectRecount(step);
+        }
+        std::vector<int> owners(g2.nodeCount, -1);
+        for (int u = 0; u < n1; ++u)
+            owners[state.mapping()[u]] = u;
+        for (int w = 0; w < g2.nodeCount; ++w)
+            ASSERT_EQ(state.ownerOf(w), owners[w]) << n1 << " node " << w;
+    }
+}
+
 // Every column of rows from empty to ten entries, listed or not, below,
 // between and past the listed ones, and a row that lists a column twice
 // (the first entry counts, as the reader's own look-up finds it).

@@ -4,13 +4,14 @@
 #include <vector>
 
 // One small integer per node, held in 16 bits when every value fits there
-// and in an int otherwise. The search keeps the owner (-1 when free) and the
-// partner-neighbour count of every g2 node in these: both lie in [-1, n1],
-// so below narrowLimit g1 nodes they take half the bytes, and the walks
-// over g2 rows, which read the owner of every neighbour, find more of them
-// in the first-level cache: on the migraal pair 5% fewer first-level and
-// 12% fewer 512 KB misses (cachegrind) for 0.3% more instructions.
-// Memory: 2 or 4 bytes a node.
+// and in an int otherwise. The search keeps three of them: the owner (-1
+// when free) and the partner-neighbour count of every g2 node, both in
+// [-1, n1], and the conserved-neighbour count of every g1 node, at most its
+// degree. At half the bytes the walks over g2 rows, which read an owner per
+// neighbour, and the updates after a move find more of them in the
+// first-level cache: on the migraal pair 8% fewer first-level and 13% fewer
+// 512 KB misses (cachegrind), and 1.3% fewer instructions, the narrow
+// counts compiling to a tighter update loop. Memory: 2 or 4 bytes a node.
 class NodeValueArray {
 public:
     static constexpr int narrowLimit = 32767;
@@ -32,6 +33,8 @@ public:
         else
             wideValues[at] = value;
     }
+
+    void add(int at, int change) { set(at, (*this)[at] + change); }
 
     // use(values), a pointer to the first value of the width held: a loop
     // over many values picks the width once instead of once per value.

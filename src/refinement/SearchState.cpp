@@ -15,9 +15,22 @@ SearchProblem::SearchProblem(const Network& first, const Network& second, const 
     objective.g1NodeCount = first.nodeCount;
 }
 
+namespace {
+
+int largestDegree(const FlatGraph& graph)
+{
+    int largest = 0;
+    for (int u = 0; u < graph.nodeCount; ++u)
+        largest = std::max(largest, graph.degree(u));
+    return largest;
+}
+
+}  // namespace
+
 SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
     : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, searched.g1.nodeCount, -1),
-      partnerNeighbours(searched.g2.nodeCount, searched.g1.nodeCount, 0), conservedNeighbours(mapping.size(), 0),
+      partnerNeighbours(searched.g2.nodeCount, searched.g1.nodeCount, 0),
+      conservedNeighbours(searched.g1.nodeCount, largestDegree(searched.g1), 0),
       freeSlot(searched.g2.nodeCount, -1)
 {
     const FlatGraph& g2 = searched.g2;
@@ -40,10 +53,11 @@ void SearchState::recount()
     const FlatGraph& g1 = problem->g1;
     TrackedCounts counts;
     for (int u = 0; u < g1.nodeCount; ++u) {
-        conservedNeighbours[u] = 0;
+        int conserved = 0;
         for (const int* x = g1.begin(u); x != g1.end(u); ++x)
-            conservedNeighbours[u] += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
-        counts.conservedEntries += conservedNeighbours[u];
+            conserved += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+        conservedNeighbours.set(u, conserved);
+        counts.conservedEntries += conserved;
         counts.conservedEntries += g1.selfLoop[u] & problem->g2.selfLoop[partner[u]];
         const int image = partner[u];
         for (const int* y = problem->g2.begin(image); y != problem->g2.end(image); ++y)
@@ -92,22 +106,26 @@ int SearchState::shiftConserved(int u, int from, int to, int skip)
 {
     const FlatGraph& g1 = problem->g1;
     return problem->g2Adjacency.withRows(to, from, [&](const auto& rowTo, const auto& rowFrom) {
-        int total = 0;
-        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
-            if (*x == skip)
-                continue;
-            const int image = partner[*x];
-            const int change = static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
-            conservedNeighbours[*x] += change;
-            total += change;
-        }
-        return total;
+        return conservedNeighbours.withValues([&](auto* counts) {
+            using Count = std::remove_reference_t<decltype(*counts)>;
+            int total = 0;
+            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
+                if (*x == skip)
+                    continue;
+                const int image = partner[*x];
+                const int change =
+                    static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
+                counts[*x] = static_cast<Count>(counts[*x] + change);
+                total += change;
+            }
+            return total;
+        });
     });
 }
 
 void SearchState::applyMove(int u, int target, const TrackedCounts& after, double value)
 {
-    conservedNeighbours[u] += shiftConserved(u, partner[u], target, -1);
+    conservedNeighbours.add(u, shiftConserved(u, partner[u], target, -1));
     setOwner(partner[u], -1);
     setOwner(target, u);
     partner[u] = target;
@@ -120,8 +138,8 @@ void SearchState::applySwap(int u, int v, const TrackedCounts& after, double val
     // Their shared edge, if any, stays as it was: both ends move together.
     const int a = partner[u];
     const int b = partner[v];
-    conservedNeighbours[u] += shiftConserved(u, a, b, v);
-    conservedNeighbours[v] += shiftConserved(v, b, a, u);
+    conservedNeighbours.add(u, shiftConserved(u, a, b, v));
+    conservedNeighbours.add(v, shiftConserved(v, b, a, u));
     std::swap(partner[u], partner[v]);
     owner.set(partner[u], u);
     owner.set(partner[v], v);

@@ -107,8 +107,9 @@ private:
     // its candidate), they ran no faster on the migraal and BioGRID pairs.
     NodeValueArray partnerNeighbours;
     // Per g1 node, how many of its other neighbours' edges to it are
-    // conserved: the conserved entries of a node where it is, in O(1).
-    std::vector<int> conservedNeighbours;
+    // conserved: the conserved entries of a node where it is, in O(1). At
+    // most its degree, so 16 bits wide below hubs of 32,768 neighbours.
+    NodeValueArray conservedNeighbours;
     std::vector<int> freeNodes;
     std::vector<int> freeSlot;
     TrackedCounts tracked;

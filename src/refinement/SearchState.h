@@ -21,6 +21,10 @@ struct SearchProblem {
 
     SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
                   Objective kind, double similarityWeight);
+    // The adjacency tests read the row-table layout of the graphs beside
+    // them, which a copy would leave behind.
+    SearchProblem(const SearchProblem&) = delete;
+    SearchProblem& operator=(const SearchProblem&) = delete;
 };
 
 // A complete one-to-one alignment (every g1 node has a partner) with its

@@ -4,7 +4,7 @@
 
 FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
 {
-    rowStart.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
+    place.assign(static_cast<std::size_t>(nodeCount) + 1, NodePlace{0, 0});
     selfLoop.assign(nodeCount, 0);
     std::size_t entries = 0;
     for (int u = 0; u < nodeCount; ++u)
@@ -19,8 +19,19 @@ FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
                 neighbour.push_back(v);
             }
         }
-        rowStart[u + 1] = static_cast<std::uint32_t>(neighbour.size());
+        place[u + 1].rowStart = static_cast<std::uint32_t>(neighbour.size());
     }
+    if (nodeCount <= AdjacencyTest::largestRowTableNodes)
+        layOutRowTables();
+}
+
+// The table sizes depend on the rows alone, so every row-table test of this
+// graph shares one layout.
+void FlatGraph::layOutRowTables()
+{
+    std::vector<std::uint8_t> load;
+    for (int a = 0; a < nodeCount; ++a)
+        place[a + 1].tableStart = place[a].tableStart + AdjacencyTest::bucketsWithoutOverflow(*this, a, load);
 }
 
 AdjacencyTest::AdjacencyTest(const FlatGraph& graph, Kind form) : kind(form)
@@ -55,14 +66,11 @@ void AdjacencyTest::buildBitMatrix(const FlatGraph& graph)
 void AdjacencyTest::buildRowTables(const FlatGraph& graph)
 {
     const int n = graph.nodeCount;
-    tableStart.assign(static_cast<std::size_t>(n) + 1, 0);
-    std::vector<std::uint8_t> load;
-    for (int a = 0; a < n; ++a)
-        tableStart[a + 1] = tableStart[a] + bucketsWithoutOverflow(graph, a, load);
-    rowBuckets.assign(tableStart[n], 0);
+    places = graph.place.data();
+    rowBuckets.assign(places[n].tableStart, 0);
     for (int a = 0; a < n; ++a) {
-        const std::uint32_t first = tableStart[a];
-        const std::uint32_t buckets = tableStart[a + 1] - first;
+        const std::uint32_t first = places[a].tableStart;
+        const std::uint32_t buckets = places[a + 1].tableStart - first;
         const auto insert = [&](int node) {
             std::uint64_t& bucket = rowBuckets[first + bucketOf(node, buckets)];
             int shift = 0;

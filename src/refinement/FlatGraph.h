@@ -12,12 +12,24 @@
 #define TESSAREL_ALWAYS_INLINE inline
 #endif
 
-// A network's adjacency in two flat arrays (row starts and neighbours), with
+// A network's adjacency in two flat arrays (node places and neighbours), with
 // self-loops kept apart as a flag, so that the search's inner loops walk
 // contiguous memory and never meet the node itself. Memory: O(n + m).
 struct FlatGraph {
+    // Where a node's row starts and, up to AdjacencyTest::largestRowTableNodes
+    // nodes, where its row table (see AdjacencyTest) starts. One record, so
+    // that a walk's look-ups of its g2 node's degree and table cost one
+    // cache line between them, not one each: on the migraal pair 4% fewer
+    // first-level misses (cachegrind) for 0.7% more instructions.
+    struct NodePlace {
+        std::uint32_t rowStart;
+        std::uint32_t tableStart;
+    };
+
     int nodeCount = 0;
-    std::vector<std::uint32_t> rowStart;
+    // nodeCount + 1 records: a node's row and table end where the next
+    // node's start.
+    std::vector<NodePlace> place;
     std::vector<int> neighbour;
     std::vector<char> selfLoop;
     // Whether any node has a self-loop: without one, the walks and bounds
@@ -30,9 +42,12 @@ struct FlatGraph {
     // selfLoop[u], read only when some node has one.
     int loopAt(int u) const { return anySelfLoop ? selfLoop[u] : 0; }
 
-    int degree(int u) const { return static_cast<int>(rowStart[u + 1] - rowStart[u]); }
-    const int* begin(int u) const { return neighbour.data() + rowStart[u]; }
-    const int* end(int u) const { return neighbour.data() + rowStart[u + 1]; }
+    int degree(int u) const { return static_cast<int>(place[u + 1].rowStart - place[u].rowStart); }
+    const int* begin(int u) const { return neighbour.data() + place[u].rowStart; }
+    const int* end(int u) const { return neighbour.data() + place[u + 1].rowStart; }
+
+private:
+    void layOutRowTables();
 };
 
 // O(1) expected adjacency tests in a network (a self-loop makes a node
@@ -82,7 +97,8 @@ public:
     }
 
     explicit AdjacencyTest(const FlatGraph& graph) : AdjacencyTest(graph, kindFor(graph)) {}
-    // Row tables need at most largestRowTableNodes nodes.
+    // Row tables need at most largestRowTableNodes nodes, and read their
+    // layout from `graph`, which must outlive the test.
     AdjacencyTest(const FlatGraph& graph, Kind kind);
 
     // Inlined into every walk: a call per test would stall the walk.
@@ -106,8 +122,9 @@ public:
             if constexpr (form == Kind::BitMatrix) {
                 words = test.bits.data() + static_cast<std::size_t>(node) * test.stride;
             } else if constexpr (form == Kind::RowTables) {
-                words = test.rowBuckets.data() + test.tableStart[node];
-                buckets = test.tableStart[node + 1] - test.tableStart[node];
+                const FlatGraph::NodePlace* at = test.places + node;
+                words = test.rowBuckets.data() + at[0].tableStart;
+                buckets = at[1].tableStart - at[0].tableStart;
             }
         }
 
@@ -142,6 +159,8 @@ public:
     }
 
 private:
+    friend struct FlatGraph;
+
     static constexpr std::uint64_t laneOnes = 0x0001000100010001ULL;
     static constexpr std::uint64_t laneHighs = 0x8000800080008000ULL;
     static constexpr std::uint64_t emptyKey = ~static_cast<std::uint64_t>(0);
@@ -149,8 +168,8 @@ private:
     // Every key sits in its home bucket, so that bucket alone answers.
     TESSAREL_ALWAYS_INLINE bool inRowTable(int a, int b) const
     {
-        const std::uint32_t first = tableStart[a];
-        const std::uint32_t buckets = tableStart[a + 1] - first;
+        const std::uint32_t first = places[a].tableStart;
+        const std::uint32_t buckets = places[a + 1].tableStart - first;
         const std::uint64_t bucket = rowBuckets[first + bucketOf(b, buckets)];
         return zeroLanes(bucket ^ (rowKey(b) * laneOnes)) != 0;
     }
@@ -200,7 +219,8 @@ private:
     Kind kind = Kind::BitMatrix;
     std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> bits;
     std::size_t stride = 0;
-    std::vector<std::uint32_t> tableStart;
+    // The graph's places, whose table starts lay out rowBuckets.
+    const FlatGraph::NodePlace* places = nullptr;
     std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> rowBuckets;
     std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> edgeSlots;
     std::size_t mask = 0;

@@ -1,6 +1,7 @@
 #include "SearchState.h"
 
 #include <algorithm>
+#include <type_traits>
 
 SearchProblem::SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
                              Objective kind, double similarityWeight)
@@ -14,16 +15,29 @@ SearchProblem::SearchProblem(const Network& first, const Network& second, const 
     objective.g1NodeCount = first.nodeCount;
 }
 
+namespace {
+
+int largestDegree(const FlatGraph& graph)
+{
+    int largest = 0;
+    for (int u = 0; u < graph.nodeCount; ++u)
+        largest = std::max(largest, graph.degree(u));
+    return largest;
+}
+
+}  // namespace
+
 SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
-    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, -1),
-      partnerNeighbours(searched.g2.nodeCount, 0), conservedNeighbours(mapping.size(), 0),
+    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, searched.g1.nodeCount, -1),
+      partnerNeighbours(searched.g2.nodeCount, searched.g1.nodeCount, 0),
+      conservedNeighbours(searched.g1.nodeCount, largestDegree(searched.g1), 0),
       freeSlot(searched.g2.nodeCount, -1)
 {
     const FlatGraph& g2 = searched.g2;
     for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
-        owner[partner[u]] = u;
+        owner.set(partner[u], u);
         for (const int* y = g2.begin(partner[u]); y != g2.end(partner[u]); ++y)
-            ++partnerNeighbours[*y];
+            partnerNeighbours.set(*y, partnerNeighbours[*y] + 1);
     }
     for (int w = 0; w < searched.g2.nodeCount; ++w) {
         if (owner[w] < 0) {
@@ -39,10 +53,11 @@ void SearchState::recount()
     const FlatGraph& g1 = problem->g1;
     TrackedCounts counts;
     for (int u = 0; u < g1.nodeCount; ++u) {
-        conservedNeighbours[u] = 0;
+        int conserved = 0;
         for (const int* x = g1.begin(u); x != g1.end(u); ++x)
-            conservedNeighbours[u] += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
-        counts.conservedEntries += conservedNeighbours[u];
+            conserved += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+        conservedNeighbours.set(u, conserved);
+        counts.conservedEntries += conserved;
         counts.conservedEntries += g1.selfLoop[u] & problem->g2.selfLoop[partner[u]];
         const int image = partner[u];
         for (const int* y = problem->g2.begin(image); y != problem->g2.end(image); ++y)
@@ -57,12 +72,15 @@ void SearchState::recount()
 void SearchState::setOwner(int g2Node, int g1Node)
 {
     const bool wasFree = owner[g2Node] < 0;
-    owner[g2Node] = g1Node;
+    owner.set(g2Node, g1Node);
     if (wasFree != (g1Node < 0)) {
         const FlatGraph& g2 = problem->g2;
         const int change = wasFree ? 1 : -1;
-        for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
-            partnerNeighbours[*y] += change;
+        partnerNeighbours.withValues([&](auto* counts) {
+            using Count = std::remove_reference_t<decltype(*counts)>;
+            for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
+                counts[*y] = static_cast<Count>(counts[*y] + change);
+        });
     }
     if (wasFree && g1Node >= 0) {
         const int slot = freeSlot[g2Node];
@@ -88,22 +106,26 @@ int SearchState::shiftConserved(int u, int from, int to, int skip)
 {
     const FlatGraph& g1 = problem->g1;
     return problem->g2Adjacency.withRows(to, from, [&](const auto& rowTo, const auto& rowFrom) {
-        int total = 0;
-        for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
-            if (*x == skip)
-                continue;
-            const int image = partner[*x];
-            const int change = static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
-            conservedNeighbours[*x] += change;
-            total += change;
-        }
-        return total;
+        return conservedNeighbours.withValues([&](auto* counts) {
+            using Count = std::remove_reference_t<decltype(*counts)>;
+            int total = 0;
+            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
+                if (*x == skip)
+                    continue;
+                const int image = partner[*x];
+                const int change =
+                    static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
+                counts[*x] = static_cast<Count>(counts[*x] + change);
+                total += change;
+            }
+            return total;
+        });
     });
 }
 
 void SearchState::applyMove(int u, int target, const TrackedCounts& after, double value)
 {
-    conservedNeighbours[u] += shiftConserved(u, partner[u], target, -1);
+    conservedNeighbours.add(u, shiftConserved(u, partner[u], target, -1));
     setOwner(partner[u], -1);
     setOwner(target, u);
     partner[u] = target;
@@ -116,11 +138,11 @@ void SearchState::applySwap(int u, int v, const TrackedCounts& after, double val
     // Their shared edge, if any, stays as it was: both ends move together.
     const int a = partner[u];
     const int b = partner[v];
-    conservedNeighbours[u] += shiftConserved(u, a, b, v);
-    conservedNeighbours[v] += shiftConserved(v, b, a, u);
+    conservedNeighbours.add(u, shiftConserved(u, a, b, v));
+    conservedNeighbours.add(v, shiftConserved(v, b, a, u));
     std::swap(partner[u], partner[v]);
-    owner[partner[u]] = u;
-    owner[partner[v]] = v;
+    owner.set(partner[u], u);
+    owner.set(partner[v], v);
     tracked = after;
     current = value;
 }

@@ -6,6 +6,7 @@
 
 #include "FixedSimilarity.h"
 #include "FlatGraph.h"
+#include "NodeValueArray.h"
 #include "RefinementObjective.h"
 
 // What every chain of a search shares and never changes: both networks in
@@ -20,6 +21,10 @@ struct SearchProblem {
 
     SearchProblem(const Network& first, const Network& second, const SparseSimilarity& sim,
                   Objective kind, double similarityWeight);
+    // The adjacency tests read the row-table layout of the graphs beside
+    // them, which a copy would leave behind.
+    SearchProblem(const SearchProblem&) = delete;
+    SearchProblem& operator=(const SearchProblem&) = delete;
 };
 
 // A complete one-to-one alignment (every g1 node has a partner) with its
@@ -100,14 +105,15 @@ private:
 
     const SearchProblem* problem;
     std::vector<int> partner;
-    std::vector<int> owner;
+    NodeValueArray owner;
     // Per g2 node, how many of its neighbours are partners: induced entries
     // in O(1). Kept side by side with the owners (a proposal reads both of
     // its candidate), they ran no faster on the migraal and BioGRID pairs.
-    std::vector<int> partnerNeighbours;
+    NodeValueArray partnerNeighbours;
     // Per g1 node, how many of its other neighbours' edges to it are
-    // conserved: the conserved entries of a node where it is, in O(1).
-    std::vector<int> conservedNeighbours;
+    // conserved: the conserved entries of a node where it is, in O(1). At
+    // most its degree, so 16 bits wide below hubs of 32,768 neighbours.
+    NodeValueArray conservedNeighbours;
     std::vector<int> freeNodes;
     std::vector<int> freeSlot;
     TrackedCounts tracked;
@@ -135,16 +141,18 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
         });
     } else {
         count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
-            std::int64_t found = 0;
-            for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
-                // About half of a large g2 is free: testing u against itself in
-                // place of a free node (and discarding the answer) keeps the
-                // walk free of a branch that no predictor could guess.
-                const int x = owner[*y];
-                const bool counts = (x >= 0) & (x != skip) & (x != u);
-                found += counts & row.contains(x >= 0 ? x : u);
-            }
-            return found;
+            return owner.withValues([&](const auto* owners) {
+                std::int64_t found = 0;
+                for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
+                    // About half of a large g2 is free: testing u against itself in
+                    // place of a free node (and discarding the answer) keeps the
+                    // walk free of a branch that no predictor could guess.
+                    const int x = owners[*y];
+                    const bool counts = (x >= 0) & (x != skip) & (x != u);
+                    found += counts & row.contains(x >= 0 ? x : u);
+                }
+                return found;
+            });
         });
     }
     return 2 * count + loopsMeet(u, at);

@@ -168,6 +168,71 @@ INSTANTIATE_TEST_SUITE_P(
                                   AdjacencyTest::largestRowTableNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
+// The owners and partner counts of g2 nodes are 16 bits wide up to a limit
+// of g1 nodes, and the conserved-neighbour counts of g1 nodes up to a limit
+// of g1 degree; an int above. Stars on both sides put each at its largest
+// value on either side of its limit: a g2 hub next to every partner holds
+// all of g1, and a g1 hub placed on it conserves all its edges (a narrow
+// array one node too far wraps either count). Random moves and swaps,
+// self-loops on both sides, must then match a plain recount throughout.
+TEST(SearchStateWidthsTest, CountsAndOwnersMatchARecountOnEitherSideOfTheNarrowLimits)
+{
+    const int limit = NodeValueArray::narrowLimit;
+    for (const int n1 : {limit, limit + 1, limit + 2}) {
+        std::mt19937 random(static_cast<unsigned>(n1));
+        std::ostringstream first;
+        for (int leaf = 1; leaf < n1; ++leaf)
+            first << "n0\tn" << leaf << "\n";
+        std::ostringstream second;
+        for (int leaf = 0; leaf <= n1; ++leaf)
+            second << "h\tl" << leaf << "\n";
+        second << "h\th\n";
+        for (int i = 0; i < n1; ++i)
+            second << "l" << random() % (n1 + 1) << "\tl" << random() % (n1 + 1) << "\n";
+        const Network g1 = networkFrom(first.str() + randomEdges(random, n1, n1, true));
+        const Network g2 = networkFrom(second.str());
+        ASSERT_EQ(g1.nodeCount, n1);
+        ASSERT_EQ(g2.nodeCount, n1 + 2);
+        const SparseSimilarity similarity(g1.nodeCount);
+        const SearchProblem problem(g1, g2, similarity, Objective::S3, 0);
+        // Node 0 is the hub on both sides; every g1 node starts on a leaf.
+        std::vector<int> mapping(n1);
+        for (int u = 0; u < n1; ++u)
+            mapping[u] = u + 1;
+        SearchState state(problem, mapping);
+        const auto expectRecount = [&](int step) {
+            const TrackedCounts plain = plainCounts(g1, g2, similarity, false, state.mapping());
+            ASSERT_EQ(state.counts().conservedEntries, plain.conservedEntries) << n1 << " step " << step;
+            ASSERT_EQ(state.counts().inducedEntries, plain.inducedEntries) << n1 << " step " << step;
+        };
+        // The g1 hub onto the g2 hub and off again, to the leaf it left.
+        state.applyMove(0, 0, state.countsAfterMove(0, 0));
+        expectRecount(0);
+        expectBoundCoversExact(state, 0, 1);
+        state.applyMove(0, 1, state.countsAfterMove(0, 1));
+        expectRecount(0);
+        for (int step = 1; step <= 4000; ++step) {
+            const int u = 1 + static_cast<int>(random() % (n1 - 1));
+            const int pick = static_cast<int>(random() % 4);
+            // The hub, a partner's node (a swap) or any node.
+            const int target = pick == 0 ? 0
+                               : pick == 1 ? state.mapping()[random() % n1]
+                                           : static_cast<int>(random() % g2.nodeCount);
+            if (target == state.mapping()[u])
+                continue;
+            expectBoundCoversExact(state, u, target);
+            moveOrSwap(state, u, target);
+            if (step % 500 == 0)
+                expectRecount(step);
+        }
+        std::vector<int> owners(g2.nodeCount, -1);
+        for (int u = 0; u < n1; ++u)
+            owners[state.mapping()[u]] = u;
+        for (int w = 0; w < g2.nodeCount; ++w)
+            ASSERT_EQ(state.ownerOf(w), owners[w]) << n1 << " node " << w;
+    }
+}
+
 // Every column of rows from empty to ten entries, listed or not, below,
 // between and past the listed ones, and a row that lists a column twice
 // (the first entry counts, as the reader's own look-up finds it).

@@ -36,6 +36,24 @@ void mergeWithColumns(const List& list, const std::vector<int>& columns, Step st
     }
 }
 
+// Calls `shared(k, element)` for each place k of `columns` whose column
+// `list` holds too; both ascend, so one merge finds them. The inner loop
+// skips the list's elements below a column, a branch guessed right while
+// the list is much longer than the columns.
+template <typename List, typename Shared>
+void forEachShared(const List& list, const std::vector<int>& columns, Shared shared)
+{
+    auto at = list.begin();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        while (at != list.end() && columnOf(*at) < columns[k])
+            ++at;
+        if (at == list.end())
+            return;
+        if (columnOf(*at) == columns[k])
+            shared(k, *at);
+    }
+}
+
 }  // namespace
 
 RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
@@ -420,15 +438,13 @@ void RaisedScores::flagListed(int row, const std::vector<int>& columns)
     raisedSimilarity.assign(columns.size(), 0.0f);
     if (!anyListed)
         return;
-    // Few columns are listed, so the branch on a match is seldom taken and
-    // seldom guessed wrong; a write at every step cost more than it spared.
-    const auto flag = [this](std::size_t k, const SparseSimilarity::Entry& entry, bool shared) {
-        if (shared) {
-            raisedTally[k] |= PairScorer::listedFlag;
-            raisedSimilarity[k] = entry.value;
-        }
-    };
-    mergeWithColumns(listedRow(row), columns, flag);
+    // Not the branch-free merge: on SCerevisiae x HSapiens with -b, whose
+    // similarity rows hold 8.6 pairs on average (the generated dd pairs 3.2),
+    // it took 1.5 to 1.8 times this loop's perf samples, outputs alike.
+    forEachShared(listedRow(row), columns, [this](std::size_t k, const SparseSimilarity::Entry& entry) {
+        raisedTally[k] |= PairScorer::listedFlag;
+        raisedSimilarity[k] = entry.value;
+    });
 }
 
 // Gives the row a table of its free entries, with room for `room` more; the

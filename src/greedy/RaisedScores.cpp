@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "BranchFreeSearch.h"
+
 namespace {
 
 int columnOf(const SparseSimilarity::Entry& entry)
@@ -419,17 +421,11 @@ void RaisedScores::countNeighbours(RowView<FreeNeighbourRows::Entry> seeded, con
         });
         return;
     }
-    // Each search halves the span without a branch on the columns met.
-    const FreeNeighbourRows::Entry* const first = seeded.begin();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const int column = columns[k];
-        const FreeNeighbourRows::Entry* base = first;
-        for (std::size_t span = seeded.size(); span > 1;) {
-            const std::size_t half = span / 2;
-            base = base[half].column <= column ? base + half : base;
-            span -= half;
-        }
-        raisedTally[k] += base->column == column;
+        const auto* at = lastAtMost(seeded.begin(), seeded.size(), column,
+                                    [](const FreeNeighbourRows::Entry& entry) { return entry.column; });
+        raisedTally[k] += at->column == column;
     }
 }
 

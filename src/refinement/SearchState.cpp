@@ -37,7 +37,7 @@ SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& 
     for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
         owner.set(partner[u], u);
         for (const int* y = g2.begin(partner[u]); y != g2.end(partner[u]); ++y)
-            partnerNeighbours.set(*y, partnerNeighbours[*y] + 1);
+            partnerNeighbours.add(*y, 1);
     }
     for (int w = 0; w < searched.g2.nodeCount; ++w) {
         if (owner[w] < 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BranchFreeSearch.h"
 #include "GroupByRow.h"
 #include "RowSort.h"
 
@@ -23,20 +24,13 @@ void PairWeights::setEveryEdge(float weight)
     std::fill(state->onEdges.begin(), state->onEdges.end(), weight);
 }
 
-// Halves the span without a branch on the entries met: which half holds j
-// is as good as random, and a wrong guess per step cost more than a step.
 std::ptrdiff_t PairWeights::placeIn(RowPlace row, int j) const
 {
     if (row.length == 0)
         return -1;
     const int* const first = state->neighbors.entries() + row.start;
-    const int* base = first;
-    for (std::size_t span = row.length; span > 1;) {
-        const std::size_t half = span / 2;
-        base = base[half] <= j ? base + half : base;
-        span -= half;
-    }
-    return *base == j ? base - first : -1;
+    const int* const at = lastAtMost(first, row.length, j, [](int entry) { return entry; });
+    return *at == j ? at - first : -1;
 }
 
 float PairWeights::at(int i, int j) const

@@ -149,47 +149,68 @@ void NodeNames::shrinkToFit()
         rehash(grown);
 }
 
-void NodeNames::prefetch(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes) const
+void NodeNames::keysOf(const std::string_view* batch, std::size_t count, Key* keys, std::uint32_t* hashes)
 {
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < count; ++k)
         keys[k] = keyOf(batch[k], hashes[k]);
-        if (!slots.empty())
-            __builtin_prefetch(&slots[probeStart(hashes[k])]);
-    }
-    if (slots.empty())
+}
+
+void NodeNames::prefetchSlot(std::uint32_t hash) const
+{
+    __builtin_prefetch(&slots[probeStart(hash)]);
+}
+
+// Only a long name needs its stored name as well, and its slot is read
+// for that: by then that slot should be at hand.
+void NodeNames::prefetchLongName(std::string_view name, std::uint32_t hash) const
+{
+    if (name.size() <= inlineBytes)
         return;
-    // Only a long name needs its stored name as well.
-    for (std::size_t k = 0; k < count; ++k) {
-        if (batch[k].size() <= inlineBytes)
+    const Slot& slot = slots[probeStart(hash)];
+    if (slot.id >= 0 && isLong(slot))
+        __builtin_prefetch(&longName(slot.head));
+}
+
+template <typename LookUp>
+void NodeNames::forEachFetched(const std::string_view* batch, std::size_t count, LookUp lookUp) const
+{
+    Key keys[batchLimit];
+    std::uint32_t hashes[batchLimit];
+    for (std::size_t done = 0; done < count; done += batchLimit) {
+        const std::size_t part = std::min(batchLimit, count - done);
+        const std::string_view* const names = batch + done;
+        keysOf(names, part, keys, hashes);
+        if (slots.empty()) {
+            for (std::size_t k = 0; k < part; ++k)
+                lookUp(done + k, keys[k], hashes[k]);
             continue;
-        const Slot& slot = slots[probeStart(hashes[k])];
-        if (slot.id >= 0 && isLong(slot))
-            __builtin_prefetch(&longName(slot.head));
+        }
+        for (std::size_t k = 0; k < std::min(part, slotsAhead); ++k)
+            prefetchSlot(hashes[k]);
+        for (std::size_t k = 0; k < std::min(part, namesAhead); ++k)
+            prefetchLongName(names[k], hashes[k]);
+        for (std::size_t k = 0; k < part; ++k) {
+            if (k + slotsAhead < part)
+                prefetchSlot(hashes[k + slotsAhead]);
+            if (k + namesAhead < part)
+                prefetchLongName(names[k + namesAhead], hashes[k + namesAhead]);
+            lookUp(done + k, keys[k], hashes[k]);
+        }
     }
 }
 
 void NodeNames::addAll(const std::string_view* batch, std::size_t count, int* ids)
 {
-    Key keys[batchLimit];
-    std::uint32_t hashes[batchLimit];
-    for (std::size_t done = 0; done < count; done += batchLimit) {
-        const std::size_t part = std::min(batchLimit, count - done);
-        prefetch(batch + done, part, keys, hashes);
-        for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = add(batch[done + k], keys[k], hashes[k]);
-    }
+    forEachFetched(batch, count, [&](std::size_t k, const Key& key, std::uint32_t hash) {
+        ids[k] = add(batch[k], key, hash);
+    });
 }
 
 void NodeNames::findAll(const std::string_view* batch, std::size_t count, int* ids) const
 {
-    Key keys[batchLimit];
-    std::uint32_t hashes[batchLimit];
-    for (std::size_t done = 0; done < count; done += batchLimit) {
-        const std::size_t part = std::min(batchLimit, count - done);
-        prefetch(batch + done, part, keys, hashes);
-        for (std::size_t k = 0; k < part; ++k)
-            ids[done + k] = empty() ? -1 : slots[slotOf(batch[done + k], keys[k], hashes[k])].id;
-    }
+    forEachFetched(batch, count, [&](std::size_t k, const Key& key, std::uint32_t hash) {
+        ids[k] = empty() ? -1 : slots[slotOf(batch[k], key, hash)].id;
+    });
 }
 
 std::size_t NodeNames::slotCountFor(std::size_t names)

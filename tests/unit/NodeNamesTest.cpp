@@ -2,7 +2,10 @@
 
 #include <map>
 #include <random>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "NodeNames.h"
 
@@ -160,6 +163,52 @@ TEST(NodeNamesTest, CopyIsIndependent)
     EXPECT_EQ(source.find("B"), -1);
     EXPECT_EQ(copy.find("A"), 0);
     EXPECT_EQ(copy.find("B"), 1);
+}
+
+// The batched look-ups against an ordered map: batches of every size from
+// one name to more than two of the internal parts, repeats inside a batch,
+// short and long names, a table that grows in the middle of a batch, and
+// names that are not there.
+TEST(NodeNamesTest, BatchesMatchOrderedMap)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> batchSize(1, 1200);
+    std::uniform_int_distribution<int> pool(0, 30000);
+    std::uniform_int_distribution<int> pick(0, 3);
+    const auto nameAt = [](int k) { return (k % 5 == 0 ? "a-name-too-long-for-its-slot-" : "n") + std::to_string(k); };
+    NodeNames names;
+    std::vector<int> none(8, 7);
+    names.findAll(nullptr, 0, none.data());
+    const std::string absent[] = {"n1", "a-name-too-long-for-its-slot-0"};
+    const std::vector<std::string_view> absentViews(std::begin(absent), std::end(absent));
+    names.findAll(absentViews.data(), absentViews.size(), none.data());
+    EXPECT_EQ(none[0], -1);
+    EXPECT_EQ(none[1], -1);
+
+    std::map<std::string, int> model;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> batch(static_cast<std::size_t>(batchSize(rng)));
+        for (std::string& name : batch)
+            name = pick(rng) == 0 && round > 0 ? "missing" + std::to_string(pool(rng)) : nameAt(pool(rng));
+        const std::vector<std::string_view> views(batch.begin(), batch.end());
+        std::vector<int> ids(batch.size(), -2);
+        if (round % 2 == 0) {
+            names.addAll(views.data(), views.size(), ids.data());
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                const auto entry = model.emplace(batch[k], static_cast<int>(model.size()));
+                ASSERT_EQ(ids[k], entry.first->second) << batch[k];
+            }
+        } else {
+            names.findAll(views.data(), views.size(), ids.data());
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                const auto found = model.find(batch[k]);
+                ASSERT_EQ(ids[k], found == model.end() ? -1 : found->second) << batch[k];
+            }
+        }
+    }
+    ASSERT_EQ(names.size(), static_cast<int>(model.size()));
+    for (const auto& entry : model)
+        ASSERT_EQ(names.nameOf(entry.second), entry.first);
 }
 
 }  // namespace

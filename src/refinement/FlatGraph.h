@@ -113,7 +113,12 @@ private:
 // of the row tables (the working set fits the 512 KB cache, but 35% more
 // instructions, 0.85 times the moves per second); 16-bit copies of the rows
 // for the walks alone (a quarter fewer misses in a simulated 512 KB cache,
-// no gain). Looking a row's place up once per walk, with the form chosen
+// no gain; 16-bit rows in their place did pay, see FlatGraph::withNeighbours);
+// tables a quarter smaller, a key in its home bucket or, when that is full,
+// the next one of its row, both compared (18% more instructions: 0.65 to 0.87
+// times the moves per second on the migraal pair, and 0.85 to 1.15 on
+// SCerevisiae x HSapiens, BioGRID, with its 1.7 MB of tables, by the load on
+// the machine). Looking a row's place up once per walk, with the form chosen
 // once per walk too (withRows), runs 12% fewer instructions on the migraal
 // pair and on syeast0 x syeast25: 1.06 to 1.10 times the moves per second on
 // the latter (bit matrices), within the noise (1.00 to 1.02) on the former,

@@ -118,7 +118,11 @@ private:
 // the next one of its row, both compared (18% more instructions: 0.65 to 0.87
 // times the moves per second on the migraal pair, and 0.85 to 1.15 on
 // SCerevisiae x HSapiens, BioGRID, with its 1.7 MB of tables, by the load on
-// the machine). Looking a row's place up once per walk, with the form chosen
+// the machine); tables as much smaller from a hash multiplier per row, the
+// first of 16 that fits the row in the fewest buckets, its number in the top
+// bits of the table start, on graphs with over 512 KB of tables (4% more
+// instructions, 30% fewer misses in a 512 KB cache on the migraal pair:
+// 0.82 to 1.17 times the moves per second on BioGRID, by the load). Looking a row's place up once per walk, with the form chosen
 // once per walk too (withRows), runs 12% fewer instructions on the migraal
 // pair and on syeast0 x syeast25: 1.06 to 1.10 times the moves per second on
 // the latter (bit matrices), within the noise (1.00 to 1.02) on the former,

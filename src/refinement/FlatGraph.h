@@ -66,10 +66,13 @@ struct FlatGraph {
     // largestNarrowRowNodes nodes, else int. In place of the int rows, not
     // beside them (copies for the walks alone did not pay, see
     // AdjacencyTest), so every walk reads half the bytes and the working
-    // set shrinks: on the migraal pair 31% fewer misses in a 512 KB cache
-    // and 4% fewer first-level ones (cachegrind), 1.05 to 1.11 times the
-    // moves per second; 1.5 times on SCerevisiae x HSapiens (BioGRID),
-    // side by side over the same moves. Memory: 2 or 4 bytes an entry.
+    // set shrinks. Over the moves alone (cachegrind, runs of N moves less
+    // runs of one): on the migraal pair 1% fewer instructions, 4% fewer
+    // first-level misses and 34% fewer in a 512 KB cache; on SCerevisiae x
+    // HSapiens (BioGRID) 1%, 4% and 15%. Side by side over the same moves,
+    // 1.12 to 1.5 times the moves per second on BioGRID, by the load on the
+    // machine, and within the noise on the migraal pair (0.95 to 1.11).
+    // Memory: 2 or 4 bytes an entry.
     template <typename Use>
     auto withNeighbours(Use&& use) const
     {

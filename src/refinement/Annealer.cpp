@@ -247,7 +247,10 @@ public:
     // On the yeast-human BioGRID pair a quarter of the proposals end there.
     // Prefetching the candidate's partner count, row start and table start
     // right after the proposal (before its owner is read) timed within the
-    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10).
+    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10); so
+    // did a block-long local copy of the random stream passed to the draws,
+    // which might have kept its state out of memory (1% more instructions,
+    // 1.00 of the time).
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;

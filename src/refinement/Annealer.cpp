@@ -222,7 +222,7 @@ public:
     // The share of g1 neighbour entries conserved where the chain is now.
     double conservedShare() const
     {
-        const double entries = static_cast<double>(problem.g1.neighbour.size());
+        const double entries = static_cast<double>(problem.g1.entryCount());
         return entries == 0 ? 0 : static_cast<double>(state.counts().conservedEntries) / entries;
     }
     double best() const { return bestValue; }
@@ -247,7 +247,10 @@ public:
     // On the yeast-human BioGRID pair a quarter of the proposals end there.
     // Prefetching the candidate's partner count, row start and table start
     // right after the proposal (before its owner is read) timed within the
-    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10).
+    // noise on the migraal pair (0.98 of the time, spread 0.76 to 1.10); so
+    // did a block-long local copy of the random stream passed to the draws,
+    // which might have kept its state out of memory (1% more instructions,
+    // 1.00 of the time).
     void runBlock(int steps, double temperature)
     {
         const double inverseTemperature = 1.0 / temperature;
@@ -477,20 +480,22 @@ private:
         const FlatGraph& g1 = problem.g1;
         const std::vector<int>& partner = state.mapping();
         const int redraws = mostlyConserved() ? conservedEdgeRedraws : 0;
-        for (int attempt = 0;; ++attempt) {
-            u = drawNode();
-            const int degree = g1.degree(u);
-            x = degree > 0 ? g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))] : -1;
-            if (x < 0 || attempt == redraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
-                return;
-        }
+        g1.withNeighbours([&](const auto& rows) {
+            for (int attempt = 0;; ++attempt) {
+                u = drawNode();
+                const int degree = g1.degree(u);
+                x = degree > 0 ? rows.begin(u)[random.below(static_cast<std::uint32_t>(degree))] : -1;
+                if (x < 0 || attempt == redraws || !problem.g2Adjacency.adjacent(partner[u], partner[x]))
+                    return;
+            }
+        });
     }
 
     // Whether the conserved entries (both ends of an edge) reach that share
     // of the g1 neighbour entries.
     bool mostlyConserved() const
     {
-        const double entries = static_cast<double>(problem.g1.neighbour.size());
+        const double entries = static_cast<double>(problem.g1.entryCount());
         return static_cast<double>(state.counts().conservedEntries) >= redrawsFromConservedShare * entries;
     }
 
@@ -522,21 +527,23 @@ private:
         const std::uint32_t imageDegree = static_cast<std::uint32_t>(g2.degree(image));
         if (imageDegree == 0)
             return -1;
-        const int* imageRow = g2.begin(image);
-        int target = imageRow[random.below(imageDegree)];
-        const int degree = problem.g1.degree(u);
-        if (degree < 2 || !commonNeighbourDraws)
-            return target;
-        const int second = problem.g1.begin(u)[random.below(static_cast<std::uint32_t>(degree))];
-        if (second == x)
-            return target;
-        const int secondImage = state.mapping()[second];
-        // Tested from the second partner's side, whose row stays in the
-        // caches over the redraws.
-        return problem.g2Adjacency.withRows(secondImage, secondImage, [&](const auto& secondRow, const auto&) {
-            for (int redraw = 0; redraw < commonNeighbourRedraws && !secondRow.contains(target); ++redraw)
-                target = imageRow[random.below(imageDegree)];
-            return target;
+        return g2.withNeighbours([&](const auto& rows) {
+            const auto* imageRow = rows.begin(image);
+            int target = imageRow[random.below(imageDegree)];
+            const int degree = problem.g1.degree(u);
+            if (degree < 2 || !commonNeighbourDraws)
+                return target;
+            const int second = problem.g1.neighbourAt(u, static_cast<int>(random.below(static_cast<std::uint32_t>(degree))));
+            if (second == x)
+                return target;
+            const int secondImage = state.mapping()[second];
+            // Tested from the second partner's side, whose row stays in the
+            // caches over the redraws.
+            return problem.g2Adjacency.withRows(secondImage, secondImage, [&](const auto& secondRow, const auto&) {
+                for (int redraw = 0; redraw < commonNeighbourRedraws && !secondRow.contains(target); ++redraw)
+                    target = imageRow[random.below(imageDegree)];
+                return target;
+            });
         });
     }
 
@@ -714,7 +721,7 @@ void runChain(ChainCrew& crew, std::size_t index, const ProgressSink& progress)
     std::uint64_t repairAllowedAt = 0;
     const FlatGraph& g1 = chain.problemOf().g1;
     const double entriesPerMove =
-        1 + 2 * static_cast<double>(g1.neighbour.size()) / static_cast<double>(std::max(g1.nodeCount, 1));
+        1 + 2 * static_cast<double>(g1.entryCount()) / static_cast<double>(std::max(g1.nodeCount, 1));
     for (;;) {
         std::uint64_t epochEnd = moves + std::min(crew.epochSteps, std::numeric_limits<std::uint64_t>::max() - moves);
         if (budget.steps)

@@ -1,26 +1,35 @@
 #include "FlatGraph.h"
 
 #include <algorithm>
+#include <type_traits>
 
-FlatGraph::FlatGraph(const Network& network) : nodeCount(network.nodeCount)
+FlatGraph::FlatGraph(const Network& network)
+    : nodeCount(network.nodeCount), narrowRows(network.nodeCount <= largestNarrowRowNodes)
 {
     place.assign(static_cast<std::size_t>(nodeCount) + 1, NodePlace{0, 0});
     selfLoop.assign(nodeCount, 0);
     std::size_t entries = 0;
     for (int u = 0; u < nodeCount; ++u)
         entries += network.neighbors[u].size();
-    neighbour.reserve(entries);
-    for (int u = 0; u < nodeCount; ++u) {
-        for (int v : network.neighbors[u]) {
-            if (v == u) {
-                selfLoop[u] = 1;
-                anySelfLoop = true;
-            } else {
-                neighbour.push_back(v);
+    const auto fill = [&](auto& ids) {
+        using Id = typename std::remove_reference_t<decltype(ids)>::value_type;
+        ids.reserve(entries);
+        for (int u = 0; u < nodeCount; ++u) {
+            for (int v : network.neighbors[u]) {
+                if (v == u) {
+                    selfLoop[u] = 1;
+                    anySelfLoop = true;
+                } else {
+                    ids.push_back(static_cast<Id>(v));
+                }
             }
+            place[u + 1].rowStart = static_cast<std::uint32_t>(ids.size());
         }
-        place[u + 1].rowStart = static_cast<std::uint32_t>(neighbour.size());
-    }
+    };
+    if (narrowRows)
+        fill(narrowNeighbour);
+    else
+        fill(wideNeighbour);
     if (nodeCount <= AdjacencyTest::largestRowTableNodes)
         layOutRowTables();
 }
@@ -49,12 +58,14 @@ void AdjacencyTest::buildBitMatrix(const FlatGraph& graph)
     const int n = graph.nodeCount;
     stride = (static_cast<std::size_t>(n) + 63) / 64;
     bits.assign(stride * n + 1, 0);
-    for (int a = 0; a < n; ++a) {
-        for (const int* b = graph.begin(a); b != graph.end(a); ++b)
-            bits[static_cast<std::size_t>(a) * stride + (*b >> 6)] |= std::uint64_t(1) << (*b & 63);
-        if (graph.selfLoop[a])
-            bits[static_cast<std::size_t>(a) * stride + (a >> 6)] |= std::uint64_t(1) << (a & 63);
-    }
+    graph.withNeighbours([&](const auto& rows) {
+        for (int a = 0; a < n; ++a) {
+            for (auto b = rows.begin(a); b != rows.end(a); ++b)
+                bits[static_cast<std::size_t>(a) * stride + (*b >> 6)] |= std::uint64_t(1) << (*b & 63);
+            if (graph.selfLoop[a])
+                bits[static_cast<std::size_t>(a) * stride + (a >> 6)] |= std::uint64_t(1) << (a & 63);
+        }
+    });
 }
 
 // The keys of a row are a's neighbours and, with a self-loop, a itself.
@@ -68,21 +79,23 @@ void AdjacencyTest::buildRowTables(const FlatGraph& graph)
     const int n = graph.nodeCount;
     places = graph.place.data();
     rowBuckets.assign(places[n].tableStart, 0);
-    for (int a = 0; a < n; ++a) {
-        const std::uint32_t first = places[a].tableStart;
-        const std::uint32_t buckets = places[a + 1].tableStart - first;
-        const auto insert = [&](int node) {
-            std::uint64_t& bucket = rowBuckets[first + bucketOf(node, buckets)];
-            int shift = 0;
-            while ((bucket >> shift) & 0xFFFF)
-                shift += 16;
-            bucket |= rowKey(node) << shift;
-        };
-        for (const int* b = graph.begin(a); b != graph.end(a); ++b)
-            insert(*b);
-        if (graph.selfLoop[a])
-            insert(a);
-    }
+    graph.withNeighbours([&](const auto& rows) {
+        for (int a = 0; a < n; ++a) {
+            const std::uint32_t first = places[a].tableStart;
+            const std::uint32_t buckets = places[a + 1].tableStart - first;
+            const auto insert = [&](int node) {
+                std::uint64_t& bucket = rowBuckets[first + bucketOf(node, buckets)];
+                int shift = 0;
+                while ((bucket >> shift) & 0xFFFF)
+                    shift += 16;
+                bucket |= rowKey(node) << shift;
+            };
+            for (auto b = rows.begin(a); b != rows.end(a); ++b)
+                insert(*b);
+            if (graph.selfLoop[a])
+                insert(a);
+        }
+    });
 }
 
 std::uint32_t AdjacencyTest::bucketsWithoutOverflow(const FlatGraph& graph, int a, std::vector<std::uint8_t>& load)
@@ -92,8 +105,10 @@ std::uint32_t AdjacencyTest::bucketsWithoutOverflow(const FlatGraph& graph, int 
         load.assign(buckets, 0);
         bool overflows = false;
         const auto count = [&](int node) { overflows |= ++load[bucketOf(node, buckets)] > 4; };
-        for (const int* b = graph.begin(a); b != graph.end(a) && !overflows; ++b)
-            count(*b);
+        graph.withNeighbours([&](const auto& rows) {
+            for (auto b = rows.begin(a); b != rows.end(a) && !overflows; ++b)
+                count(*b);
+        });
         if (graph.selfLoop[a])
             count(a);
         if (!overflows)
@@ -116,13 +131,15 @@ void AdjacencyTest::buildEdgeTable(const FlatGraph& graph)
     mask = capacity - 1;
     for (std::size_t c = capacity; c > 1; c >>= 1)
         --shift;
-    for (int a = 0; a < n; ++a) {
-        for (const int* b = graph.begin(a); b != graph.end(a); ++b)
-            if (a < *b)
-                insertEdge(edgeKey(a, *b));
-        if (graph.selfLoop[a])
-            insertEdge(edgeKey(a, a));
-    }
+    graph.withNeighbours([&](const auto& rows) {
+        for (int a = 0; a < n; ++a) {
+            for (auto b = rows.begin(a); b != rows.end(a); ++b)
+                if (a < *b)
+                    insertEdge(edgeKey(a, *b));
+            if (graph.selfLoop[a])
+                insertEdge(edgeKey(a, a));
+        }
+    });
 }
 
 void AdjacencyTest::insertEdge(std::uint64_t key)

@@ -26,11 +26,27 @@ struct FlatGraph {
         std::uint32_t tableStart;
     };
 
+    // Node ids fit 16-bit rows up to this many nodes.
+    static constexpr int largestNarrowRowNodes = 65536;
+
+    // The rows of every node, ids held as `Id`: a walk over a row picks the
+    // width once (see withNeighbours), not once per entry.
+    template <typename Id>
+    class Rows {
+    public:
+        Rows(const NodePlace* places, const Id* ids) : place(places), neighbour(ids) {}
+        const Id* begin(int u) const { return neighbour + place[u].rowStart; }
+        const Id* end(int u) const { return neighbour + place[u + 1].rowStart; }
+
+    private:
+        const NodePlace* place;
+        const Id* neighbour;
+    };
+
     int nodeCount = 0;
     // nodeCount + 1 records: a node's row and table end where the next
     // node's start.
     std::vector<NodePlace> place;
-    std::vector<int> neighbour;
     std::vector<char> selfLoop;
     // Whether any node has a self-loop: without one, the walks and bounds
     // skip reading the flags (the real networks have none, and those reads
@@ -43,11 +59,40 @@ struct FlatGraph {
     int loopAt(int u) const { return anySelfLoop ? selfLoop[u] : 0; }
 
     int degree(int u) const { return static_cast<int>(place[u + 1].rowStart - place[u].rowStart); }
-    const int* begin(int u) const { return neighbour.data() + place[u].rowStart; }
-    const int* end(int u) const { return neighbour.data() + place[u + 1].rowStart; }
+    // Neighbour entries of all rows (each edge but a self-loop twice).
+    std::size_t entryCount() const { return place.back().rowStart; }
+
+    // use(rows), a Rows of the width held: 16-bit ids up to
+    // largestNarrowRowNodes nodes, else int. In place of the int rows, not
+    // beside them (copies for the walks alone did not pay, see
+    // AdjacencyTest), so every walk reads half the bytes and the working
+    // set shrinks. Over the moves alone (cachegrind, runs of N moves less
+    // runs of one): on the migraal pair 1% fewer instructions, 4% fewer
+    // first-level misses and 34% fewer in a 512 KB cache; on SCerevisiae x
+    // HSapiens (BioGRID) 1%, 4% and 15%. Side by side over the same moves,
+    // 1.12 to 1.5 times the moves per second on BioGRID, by the load on the
+    // machine, and within the noise on the migraal pair (0.95 to 1.11).
+    // Memory: 2 or 4 bytes an entry.
+    template <typename Use>
+    auto withNeighbours(Use&& use) const
+    {
+        if (narrowRows)
+            return use(Rows<std::uint16_t>(place.data(), narrowNeighbour.data()));
+        return use(Rows<int>(place.data(), wideNeighbour.data()));
+    }
+    // The i-th neighbour of u, for the few single look-ups outside walks.
+    int neighbourAt(int u, int i) const
+    {
+        const std::size_t at = place[u].rowStart + static_cast<std::size_t>(i);
+        return narrowRows ? narrowNeighbour[at] : wideNeighbour[at];
+    }
 
 private:
     void layOutRowTables();
+
+    bool narrowRows = false;
+    std::vector<std::uint16_t> narrowNeighbour;
+    std::vector<int> wideNeighbour;
 };
 
 // O(1) expected adjacency tests in a network (a self-loop makes a node
@@ -71,7 +116,16 @@ private:
 // of the row tables (the working set fits the 512 KB cache, but 35% more
 // instructions, 0.85 times the moves per second); 16-bit copies of the rows
 // for the walks alone (a quarter fewer misses in a simulated 512 KB cache,
-// no gain). Looking a row's place up once per walk, with the form chosen
+// no gain; 16-bit rows in their place did pay, see FlatGraph::withNeighbours);
+// tables a quarter smaller, a key in its home bucket or, when that is full,
+// the next one of its row, both compared (18% more instructions: 0.65 to 0.87
+// times the moves per second on the migraal pair, and 0.85 to 1.15 on
+// SCerevisiae x HSapiens, BioGRID, with its 1.7 MB of tables, by the load on
+// the machine); tables as much smaller from a hash multiplier per row, the
+// first of 16 that fits the row in the fewest buckets, its number in the top
+// bits of the table start, on graphs with over 512 KB of tables (4% more
+// instructions, 30% fewer misses in a 512 KB cache on the migraal pair:
+// 0.82 to 1.17 times the moves per second on BioGRID, by the load). Looking a row's place up once per walk, with the form chosen
 // once per walk too (withRows), runs 12% fewer instructions on the migraal
 // pair and on syeast0 x syeast25: 1.06 to 1.10 times the moves per second on
 // the latter (bit matrices), within the noise (1.00 to 1.02) on the former,

@@ -42,7 +42,7 @@ void SeamRepair::findBlock(const SearchState& state, bool withBrokenEdges)
     const FlatGraph& g1 = problem.g1;
     const std::vector<int>& partner = state.mapping();
     block.clear();
-    scanned += g1.neighbour.size();
+    scanned += g1.entryCount();
     for (int u = 0; u < g1.nodeCount; ++u) {
         parent[u] = u;
         size[u] = 1;
@@ -51,22 +51,24 @@ void SeamRepair::findBlock(const SearchState& state, bool withBrokenEdges)
     for (int u = 0; u < g1.nodeCount; ++u) {
         withEdges += g1.degree(u) > 0;
         broken[u] = 0;
-        for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
-            if (!problem.g2Adjacency.adjacent(partner[u], partner[*x])) {
-                broken[u] = 1;
-                continue;
+        g1.withNeighbours([&](const auto& rows) {
+            for (auto x = rows.begin(u); x != rows.end(u); ++x) {
+                if (!problem.g2Adjacency.adjacent(partner[u], partner[*x])) {
+                    broken[u] = 1;
+                    continue;
+                }
+                if (*x < u)
+                    continue;
+                int a = root(u);
+                int b = root(*x);
+                if (a == b)
+                    continue;
+                if (size[a] < size[b])
+                    std::swap(a, b);
+                parent[b] = a;
+                size[a] += size[b];
             }
-            if (*x < u)
-                continue;
-            int a = root(u);
-            int b = root(*x);
-            if (a == b)
-                continue;
-            if (size[a] < size[b])
-                std::swap(a, b);
-            parent[b] = a;
-            size[a] += size[b];
-        }
+        });
     }
     int largest = -1;
     for (int u = 0; u < g1.nodeCount; ++u)
@@ -107,8 +109,10 @@ void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
     queue.clear();
     leftovers.clear();
     for (int u : block) {
-        for (const int* x = g1.begin(u); x != g1.end(u); ++x)
-            placedNeighbours[u] += !inBlock[*x];
+        g1.withNeighbours([&](const auto& rows) {
+            for (auto x = rows.begin(u); x != rows.end(u); ++x)
+                placedNeighbours[u] += !inBlock[*x];
+        });
         queue.emplace_back(placedNeighbours[u], u);
     }
     std::make_heap(queue.begin(), queue.end());
@@ -127,13 +131,16 @@ void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
         }
         newPartner[u] = target;
         taken[target] = 1;
-        for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
-            if (inBlock[*x] && newPartner[*x] < 0 && placedNeighbours[*x] >= 0) {
-                ++placedNeighbours[*x];
-                queue.emplace_back(placedNeighbours[*x], *x);
-                std::push_heap(queue.begin(), queue.end());
+        g1.withNeighbours([&](const auto& rows) {
+            for (auto x = rows.begin(u); x != rows.end(u); ++x) {
+                const int w = *x;
+                if (inBlock[w] && newPartner[w] < 0 && placedNeighbours[w] >= 0) {
+                    ++placedNeighbours[w];
+                    queue.emplace_back(placedNeighbours[w], w);
+                    std::push_heap(queue.begin(), queue.end());
+                }
             }
-        }
+        });
     }
     placeLeftovers(state);
     polish(state, random);
@@ -163,10 +170,12 @@ void SeamRepair::placeLeftovers(const SearchState& state)
 int SeamRepair::conservedAt(int u, int at, int skip, const SearchState& state)
 {
     scanned += static_cast<std::uint64_t>(problem.g1.degree(u));
-    int count = 0;
-    for (const int* x = problem.g1.begin(u); x != problem.g1.end(u); ++x)
-        count += *x != skip && problem.g2Adjacency.adjacent(at, positionOf(*x, state));
-    return count;
+    return problem.g1.withNeighbours([&](const auto& rows) {
+        int count = 0;
+        for (auto x = rows.begin(u); x != rows.end(u); ++x)
+            count += *x != skip && problem.g2Adjacency.adjacent(at, positionOf(*x, state));
+        return count;
+    });
 }
 
 int SeamRepair::mostConservingTarget(int u, const SearchState& state, RandomStream& random)
@@ -174,17 +183,20 @@ int SeamRepair::mostConservingTarget(int u, const SearchState& state, RandomStre
     const FlatGraph& g1 = problem.g1;
     const FlatGraph& g2 = problem.g2;
     touched.clear();
-    for (const int* x = g1.begin(u); x != g1.end(u); ++x) {
-        const int at = positionOf(*x, state);
+    for (int i = 0; i < g1.degree(u); ++i) {
+        const int at = positionOf(g1.neighbourAt(u, i), state);
         if (at < 0)
             continue;
         scanned += static_cast<std::uint64_t>(g2.degree(at));
-        for (const int* y = g2.begin(at); y != g2.end(at); ++y) {
-            if (*y == newPartner[u] || (plannedOwner[*y] < 0 && !available(*y, state)))
-                continue;
-            if (score[*y]++ == 0)
-                touched.push_back(*y);
-        }
+        g2.withNeighbours([&](const auto& rows) {
+            for (auto y = rows.begin(at); y != rows.end(at); ++y) {
+                const int w = *y;
+                if (w == newPartner[u] || (plannedOwner[w] < 0 && !available(w, state)))
+                    continue;
+                if (score[w]++ == 0)
+                    touched.push_back(w);
+            }
+        });
     }
     int best = -1;
     std::uint32_t ties = 0;

@@ -34,11 +34,13 @@ SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& 
       freeSlot(searched.g2.nodeCount, -1)
 {
     const FlatGraph& g2 = searched.g2;
-    for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
-        owner.set(partner[u], u);
-        for (const int* y = g2.begin(partner[u]); y != g2.end(partner[u]); ++y)
-            partnerNeighbours.add(*y, 1);
-    }
+    g2.withNeighbours([&](const auto& rows) {
+        for (int u = 0; u < static_cast<int>(partner.size()); ++u) {
+            owner.set(partner[u], u);
+            for (auto y = rows.begin(partner[u]); y != rows.end(partner[u]); ++y)
+                partnerNeighbours.add(*y, 1);
+        }
+    });
     for (int w = 0; w < searched.g2.nodeCount; ++w) {
         if (owner[w] < 0) {
             freeSlot[w] = static_cast<int>(freeNodes.size());
@@ -51,18 +53,24 @@ SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& 
 void SearchState::recount()
 {
     const FlatGraph& g1 = problem->g1;
+    const FlatGraph& g2 = problem->g2;
     TrackedCounts counts;
     for (int u = 0; u < g1.nodeCount; ++u) {
-        int conserved = 0;
-        for (const int* x = g1.begin(u); x != g1.end(u); ++x)
-            conserved += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+        const int conserved = g1.withNeighbours([&](const auto& rows) {
+            int found = 0;
+            for (auto x = rows.begin(u); x != rows.end(u); ++x)
+                found += problem->g2Adjacency.adjacent(partner[u], partner[*x]);
+            return found;
+        });
         conservedNeighbours.set(u, conserved);
         counts.conservedEntries += conserved;
-        counts.conservedEntries += g1.selfLoop[u] & problem->g2.selfLoop[partner[u]];
+        counts.conservedEntries += g1.selfLoop[u] & g2.selfLoop[partner[u]];
         const int image = partner[u];
-        for (const int* y = problem->g2.begin(image); y != problem->g2.end(image); ++y)
-            counts.inducedEntries += owner[*y] >= 0;
-        counts.inducedEntries += problem->g2.selfLoop[image];
+        g2.withNeighbours([&](const auto& rows) {
+            for (auto y = rows.begin(image); y != rows.end(image); ++y)
+                counts.inducedEntries += owner[*y] >= 0;
+        });
+        counts.inducedEntries += g2.selfLoop[image];
         counts.similaritySum += problem->similarity.at(u, partner[u]);
     }
     tracked = counts;
@@ -78,8 +86,10 @@ void SearchState::setOwner(int g2Node, int g1Node)
         const int change = wasFree ? 1 : -1;
         partnerNeighbours.withValues([&](auto* counts) {
             using Count = std::remove_reference_t<decltype(*counts)>;
-            for (const int* y = g2.begin(g2Node); y != g2.end(g2Node); ++y)
-                counts[*y] = static_cast<Count>(counts[*y] + change);
+            g2.withNeighbours([&](const auto& rows) {
+                for (auto y = rows.begin(g2Node), end = rows.end(g2Node); y != end; ++y)
+                    counts[*y] = static_cast<Count>(counts[*y] + change);
+            });
         });
     }
     if (wasFree && g1Node >= 0) {
@@ -108,17 +118,19 @@ int SearchState::shiftConserved(int u, int from, int to, int skip)
     return problem->g2Adjacency.withRows(to, from, [&](const auto& rowTo, const auto& rowFrom) {
         return conservedNeighbours.withValues([&](auto* counts) {
             using Count = std::remove_reference_t<decltype(*counts)>;
-            int total = 0;
-            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x) {
-                if (*x == skip)
-                    continue;
-                const int image = partner[*x];
-                const int change =
-                    static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
-                counts[*x] = static_cast<Count>(counts[*x] + change);
-                total += change;
-            }
-            return total;
+            return g1.withNeighbours([&](const auto& rows) {
+                int total = 0;
+                for (auto x = rows.begin(u), end = rows.end(u); x != end; ++x) {
+                    if (*x == skip)
+                        continue;
+                    const int image = partner[*x];
+                    const int change =
+                        static_cast<int>(rowTo.contains(image)) - static_cast<int>(rowFrom.contains(image));
+                    counts[*x] = static_cast<Count>(counts[*x] + change);
+                    total += change;
+                }
+                return total;
+            });
         });
     });
 }

@@ -134,24 +134,28 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
     std::int64_t count;
     if (g1.degree(u) <= g2.degree(at)) {
         count = problem->g2Adjacency.withRows(at, at, [&](const auto& row, const auto&) {
-            std::int64_t found = 0;
-            for (const int* x = g1.begin(u), *end = g1.end(u); x != end; ++x)
-                found += (*x != skip) & row.contains(partner[*x]);
-            return found;
+            return g1.withNeighbours([&](const auto& rows) {
+                std::int64_t found = 0;
+                for (auto x = rows.begin(u), end = rows.end(u); x != end; ++x)
+                    found += (*x != skip) & row.contains(partner[*x]);
+                return found;
+            });
         });
     } else {
         count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
             return owner.withValues([&](const auto* owners) {
-                std::int64_t found = 0;
-                for (const int* y = g2.begin(at), *end = g2.end(at); y != end; ++y) {
-                    // About half of a large g2 is free: testing u against itself in
-                    // place of a free node (and discarding the answer) keeps the
-                    // walk free of a branch that no predictor could guess.
-                    const int x = owners[*y];
-                    const bool counts = (x >= 0) & (x != skip) & (x != u);
-                    found += counts & row.contains(x >= 0 ? x : u);
-                }
-                return found;
+                return g2.withNeighbours([&](const auto& rows) {
+                    std::int64_t found = 0;
+                    for (auto y = rows.begin(at), end = rows.end(at); y != end; ++y) {
+                        // About half of a large g2 is free: testing u against itself in
+                        // place of a free node (and discarding the answer) keeps the
+                        // walk free of a branch that no predictor could guess.
+                        const int x = owners[*y];
+                        const bool counts = (x >= 0) & (x != skip) & (x != u);
+                        found += counts & row.contains(x >= 0 ? x : u);
+                    }
+                    return found;
+                });
             });
         });
     }

@@ -116,7 +116,9 @@ TEST_P(TrackedCountsTest, EqualPlainRecountAfterRandomMoves)
         const bool swapped = second.nodeCount < first.nodeCount;
         const Network& g1 = swapped ? second : first;
         const Network& g2 = swapped ? first : second;
-        const SparseSimilarity similarity = randomSimilarity(random, g1.nodeCount, g2.nodeCount);
+        // Drawn only when it counts: it lists a third of all n1 x n2 pairs.
+        const SparseSimilarity similarity =
+            c.weight > 0 ? randomSimilarity(random, g1.nodeCount, g2.nodeCount) : SparseSimilarity(g1.nodeCount);
         const SearchProblem problem(g1, g2, similarity, c.kind, c.weight);
         SearchState state(problem, randomMapping(random, g1.nodeCount, g2.nodeCount));
 
@@ -165,7 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RecountCase{"ECRowTablesBothSidesSimilaritySecondSmaller", Objective::EC, 0.2, true,
                                   AdjacencyTest::largestBitMatrixNodes + 400, AdjacencyTest::largestBitMatrixNodes + 1},
                       RecountCase{"ICSEdgeTableSimilarity", Objective::ICS, 0.3, true, 60,
-                                  AdjacencyTest::largestRowTableNodes + 1}),
+                                  AdjacencyTest::largestRowTableNodes + 1},
+                      // The largest network of 16-bit rows and the smallest
+                      // of int rows, in g2 alone and on both sides.
+                      RecountCase{"S3NarrowRowsAtTheirLimitSelfLoopsSecondSmaller", Objective::S3, 0, true,
+                                  FlatGraph::largestNarrowRowNodes, 50},
+                      RecountCase{"ECWideRowsSimilarity", Objective::EC, 0.3, false, 40,
+                                  FlatGraph::largestNarrowRowNodes + 1},
+                      RecountCase{"S3WideRowsBothSidesSelfLoopsSecondSmaller", Objective::S3, 0, true,
+                                  FlatGraph::largestNarrowRowNodes + 2, FlatGraph::largestNarrowRowNodes + 1}),
     [](const ::testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
 // The owners and partner counts of g2 nodes are 16 bits wide up to a limit
@@ -230,6 +240,47 @@ TEST(SearchStateWidthsTest, CountsAndOwnersMatchARecountOnEitherSideOfTheNarrowL
             owners[state.mapping()[u]] = u;
         for (int w = 0; w < g2.nodeCount; ++w)
             ASSERT_EQ(state.ownerOf(w), owners[w]) << n1 << " node " << w;
+    }
+}
+
+// Rows hold 16-bit ids up to a limit of nodes and ints above it: on either
+// side of the limit, with the largest ids and self-loops, every row read
+// through the walks' view and by single look-ups is the network's row
+// without its self-loop, in the network's order.
+TEST(FlatGraphWidthsTest, RowsMatchTheNetworkOnEitherSideOfTheNarrowLimit)
+{
+    const int limit = FlatGraph::largestNarrowRowNodes;
+    std::mt19937 random(3);
+    for (const int n : {limit - 1, limit, limit + 1}) {
+        std::ostringstream edges;
+        edges << "n" << n - 1 << "\tn" << n - 1 << "\n";
+        for (int i = 0; i < 16; ++i)
+            edges << "n" << n - 1 << "\tn" << n - 2 - i << "\n";
+        // The ring of randomEdges numbers the nodes in order, so the edges
+        // after it reach the largest ids.
+        const Network network = networkFrom(randomEdges(random, n, n, true) + edges.str());
+        ASSERT_EQ(network.nodeCount, n);
+        const FlatGraph flat(network);
+        const bool narrow = flat.withNeighbours([](const auto& rows) {
+            return sizeof(*rows.begin(0)) == sizeof(std::uint16_t);
+        });
+        ASSERT_EQ(narrow, n <= limit) << n;
+        std::size_t entries = 0;
+        for (int u = 0; u < n; ++u) {
+            std::vector<int> expected;
+            for (int v : network.neighbors[u])
+                if (v != u)
+                    expected.push_back(v);
+            const std::vector<int> viewed = flat.withNeighbours(
+                [u](const auto& rows) { return std::vector<int>(rows.begin(u), rows.end(u)); });
+            ASSERT_EQ(viewed, expected) << n << " row " << u;
+            ASSERT_EQ(flat.degree(u), static_cast<int>(expected.size()));
+            for (int i = 0; i < flat.degree(u); ++i)
+                ASSERT_EQ(flat.neighbourAt(u, i), expected[i]) << n << " row " << u;
+            ASSERT_EQ(flat.selfLoop[u] != 0, expected.size() != network.neighbors[u].size()) << n << " row " << u;
+            entries += expected.size();
+        }
+        ASSERT_EQ(flat.entryCount(), entries);
     }
 }
 

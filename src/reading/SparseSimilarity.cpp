@@ -37,5 +37,5 @@ void SparseSimilarity::setRow(int r, std::vector<Entry> row)
 void SparseSimilarity::assign(std::vector<std::size_t> rowStart, std::vector<Entry> allEntries)
 {
     start = std::move(rowStart);
-    entries = std::move(allEntries);
+    entries.assign(allEntries.begin(), allEntries.end());
 }

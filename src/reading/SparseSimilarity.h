@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "HugeVector.h"
 #include "RowView.h"
 
 // Normalised similarity scores of the pairs a similarity file lists, one row
@@ -30,11 +31,18 @@ public:
     // + pairs) per call, for building small tables by hand.
     void setRow(int r, std::vector<Entry> row);
     // Takes every row at once: `rowStart` has one more element than the rows
-    // (rowStart[0] = 0), and each row's entries ascend by column.
+    // (rowStart[0] = 0), and each row's entries ascend by column. The entries
+    // are copied onto huge pages, so for a moment they are held twice.
     void assign(std::vector<std::size_t> rowStart, std::vector<Entry> allEntries);
 
 private:
     const Entry* findEntry(int row, int column) const;
     std::vector<std::size_t> start;
-    std::vector<Entry> entries;
+    // On huge pages: the greedy reads the rows of the nodes it raises, at
+    // random, and on small pages nearly each of those reads of a large
+    // similarity also waited on a page walk (with -b, 3 to 4 % fewer seconds
+    // on the 500,000- and 1,000,000-node duplication pairs). The offsets
+    // stay as they are: every run holds them, and on huge pages the runs
+    // without a similarity file grew slower.
+    HugeVector<Entry> entries;
 };

@@ -7,14 +7,12 @@
 
 #include "ImportanceOrder.h"
 
-namespace {
-
 // Importance of every node: its own weight, then its row of pair weights
 // added column by column, the running sum narrowed to float after each.
 // Columns without weight add 0 * lambda, which leaves the sum unchanged, so
 // only the stored pairs are visited, still in ascending column order, and
 // straight from the weights, without a copy of their rows.
-HugeVector<float> importancesOf(const Network& g, double lambda)
+HugeVector<float> GreedyAligner::importancesOf(const Network& g, double lambda)
 {
     HugeVector<float> importance(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i)
@@ -25,6 +23,8 @@ HugeVector<float> importancesOf(const Network& g, double lambda)
     });
     return importance;
 }
+
+namespace {
 
 // The nodes with a neighbour of degree one, as a bit set: a pass looks two
 // of them up at random.
@@ -41,13 +41,13 @@ IndexSet nodesWithLeavesOf(const Network& g)
 }  // namespace
 
 GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
-                             double lambda, double alpha)
+                             HugeVector<float> importances1, HugeVector<float> importances2, double alpha)
     : g1(g1),
       g2(g2),
       similarity(similarity),
       alpha(alpha),
-      importance1(importancesOf(g1, lambda)),
-      importance2(importancesOf(g2, lambda)),
+      importance1(std::move(importances1)),
+      importance2(std::move(importances2)),
       withLeaf1(nodesWithLeavesOf(g1)),
       withLeaf2(nodesWithLeavesOf(g2)),
       mapping(g1.nodeCount, -1),

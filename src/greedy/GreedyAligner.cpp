@@ -127,9 +127,10 @@ void GreedyAligner::rankSides()
 {
     for (RankedSide* side : {&rows, &columns}) {
         const bool isRows = side == &rows;
-        rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
-                         side->nodeAt, side->rankedCount);
-        side->free = FreeNodeIndex(side->rank);
+        HugeVector<int> rank;
+        rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, rank, side->nodeAt,
+                         side->rankedCount);
+        side->free = FreeNodeIndex(rank);
         side->freeRanks = IndexSet::filled(static_cast<int>(side->nodeAt.size()));
     }
 }
@@ -231,7 +232,7 @@ bool GreedyAligner::importanceOnlyExtreme(const ScanRule& rule, bool highest, Pa
     }
     const int n1 = g1.nodeCount, n2 = g2.nodeCount;
     for (int row = first(rows.free, n1, rowsToTry); row >= 0; row = next(rows.free, row, rowsToTry)) {
-        const bool wholeRow = !rising && rows.rank[row] <= rowCut.key;
+        const bool wholeRow = !rising && rows.free.keyOf(row) <= rowCut.key;
         const FreeNodeIndex::Cut columnsToTry = wholeRow ? everyNode : columnCut;
         for (int column = first(columns.free, n2, columnsToTry); column >= 0;
              column = next(columns.free, column, columnsToTry))

@@ -56,10 +56,11 @@ private:
     // Nodes of one side ordered by importance: a node's key is its rank.
     struct RankedSide {
         HugeVector<float> sortedImportance;
-        HugeVector<int> rank;
         HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
-        FreeNodeIndex free;       // by node, under its rank; the free leaves marked
+        // By node, under its rank, which it alone keeps; the free leaves
+        // marked.
+        FreeNodeIndex free;
         // The highest free rank below `end`, or the lowest at or above
         // `from`, or -1: walks in importance order.
         int freeRankBelow(int end) const;

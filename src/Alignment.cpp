@@ -241,17 +241,20 @@ void Alignment::setSimilarityRowsFromRuns(ListedScores& listed, float maximum)
     similarity.assign(std::move(start), std::move(byRow));
 }
 
-// The greedy takes nothing from the skeleton but the importances it
-// computes on construction, so this alignment's share of the skeleton state
-// (the pair weights above all) is let go before the long loop: a network
-// that only the alignment holds frees it there, some 20 bytes per edge
-// of a sparse network.
+// The greedy takes nothing from the skeleton but the importances, so this
+// alignment's share of a network's skeleton state (the pair weights above
+// all) is let go as soon as that network's importances are known, before
+// the other's are summed and the greedy's own state is built: a network
+// that only the alignment holds frees it there, some 20 bytes per edge of
+// a sparse network, and the run's peak no longer holds it.
 void Alignment::align(double lambda, double alpha)
 {
-    GreedyAligner aligner(g1, g2, similarity, lambda, alpha);
+    HugeVector<float> importance1 = GreedyAligner::importancesOf(g1, lambda);
     g1.releaseSkeletonState();
+    HugeVector<float> importance2 = GreedyAligner::importancesOf(g2, lambda);
     g2.releaseSkeletonState();
-    mapping = aligner.run();
+    // The aligner's state goes with it, before the measures are taken.
+    mapping = GreedyAligner(g1, g2, similarity, std::move(importance1), std::move(importance2), alpha).run();
     evaluate();
 }
 

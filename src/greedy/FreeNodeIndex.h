@@ -68,6 +68,12 @@ public:
         flags[i / nodesPerWord] |= markBit << flagShift(i);
     }
     bool marked(int node) const { return node < size && (flagsOf(static_cast<std::size_t>(node)) & markBit) != 0; }
+    // The key the node was given, -1 for one left out from the start.
+    int keyOf(int node) const
+    {
+        const std::size_t i = static_cast<std::size_t>(node);
+        return leaves[i / leafArity].key[i % leafArity];
+    }
 
     // Highest qualifying node below `end`, or -1. Tightens loose bounds on
     // the way, which changes no answer.

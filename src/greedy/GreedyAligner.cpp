@@ -7,14 +7,12 @@
 
 #include "ImportanceOrder.h"
 
-namespace {
-
 // Importance of every node: its own weight, then its row of pair weights
 // added column by column, the running sum narrowed to float after each.
 // Columns without weight add 0 * lambda, which leaves the sum unchanged, so
 // only the stored pairs are visited, still in ascending column order, and
 // straight from the weights, without a copy of their rows.
-HugeVector<float> importancesOf(const Network& g, double lambda)
+HugeVector<float> GreedyAligner::importancesOf(const Network& g, double lambda)
 {
     HugeVector<float> importance(g.nodeCount);
     for (int i = 0; i < g.nodeCount; ++i)
@@ -25,6 +23,8 @@ HugeVector<float> importancesOf(const Network& g, double lambda)
     });
     return importance;
 }
+
+namespace {
 
 // The nodes with a neighbour of degree one, as a bit set: a pass looks two
 // of them up at random.
@@ -41,13 +41,13 @@ IndexSet nodesWithLeavesOf(const Network& g)
 }  // namespace
 
 GreedyAligner::GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
-                             double lambda, double alpha)
+                             HugeVector<float> importances1, HugeVector<float> importances2, double alpha)
     : g1(g1),
       g2(g2),
       similarity(similarity),
       alpha(alpha),
-      importance1(importancesOf(g1, lambda)),
-      importance2(importancesOf(g2, lambda)),
+      importance1(std::move(importances1)),
+      importance2(std::move(importances2)),
       withLeaf1(nodesWithLeavesOf(g1)),
       withLeaf2(nodesWithLeavesOf(g2)),
       mapping(g1.nodeCount, -1),
@@ -127,9 +127,10 @@ void GreedyAligner::rankSides()
 {
     for (RankedSide* side : {&rows, &columns}) {
         const bool isRows = side == &rows;
-        rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, side->rank,
-                         side->nodeAt, side->rankedCount);
-        side->free = FreeNodeIndex(side->rank);
+        HugeVector<int> rank;
+        rankByImportance(isRows ? importance1 : importance2, !isRows, side->sortedImportance, rank, side->nodeAt,
+                         side->rankedCount);
+        side->free = FreeNodeIndex(rank);
         side->freeRanks = IndexSet::filled(static_cast<int>(side->nodeAt.size()));
     }
 }
@@ -231,7 +232,7 @@ bool GreedyAligner::importanceOnlyExtreme(const ScanRule& rule, bool highest, Pa
     }
     const int n1 = g1.nodeCount, n2 = g2.nodeCount;
     for (int row = first(rows.free, n1, rowsToTry); row >= 0; row = next(rows.free, row, rowsToTry)) {
-        const bool wholeRow = !rising && rows.rank[row] <= rowCut.key;
+        const bool wholeRow = !rising && rows.free.keyOf(row) <= rowCut.key;
         const FreeNodeIndex::Cut columnsToTry = wholeRow ? everyNode : columnCut;
         for (int column = first(columns.free, n2, columnsToTry); column >= 0;
              column = next(columns.free, column, columnsToTry))

@@ -33,8 +33,16 @@
 // they don't decide), and the boost of up to deg(s) x deg(c) pairs. Memory: O(n1 + n2) beside the raised scores.
 class GreedyAligner {
 public:
-    GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity, double lambda,
-                  double alpha);
+    // The importances are those importancesOf gives for each network, taken
+    // before the aligner, which reads nothing else of the skeleton state,
+    // so that each network may let go of that state as soon as its own are
+    // known.
+    GreedyAligner(const Network& g1, const Network& g2, const SparseSimilarity& similarity,
+                  HugeVector<float> importances1, HugeVector<float> importances2, double alpha);
+
+    // The importance of each node of g, from the skeleton's node and pair
+    // weights. O(n + m + a log a) for a logged pair-weight additions.
+    static HugeVector<float> importancesOf(const Network& g, double lambda);
 
     // Runs the loop, printing the pass count every 1000 passes, and returns
     // the mapping from g1 nodes to g2 nodes (-1 for none).
@@ -48,10 +56,11 @@ private:
     // Nodes of one side ordered by importance: a node's key is its rank.
     struct RankedSide {
         HugeVector<float> sortedImportance;
-        HugeVector<int> rank;
         HugeVector<int> nodeAt;  // the node of each rank
         int rankedCount = 0;      // ranks from here on hold NaN importances
-        FreeNodeIndex free;       // by node, under its rank; the free leaves marked
+        // By node, under its rank, which it alone keeps; the free leaves
+        // marked.
+        FreeNodeIndex free;
         // The highest free rank below `end`, or the lowest at or above
         // `from`, or -1: walks in importance order.
         int freeRankBelow(int end) const;

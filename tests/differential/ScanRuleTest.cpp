@@ -98,13 +98,14 @@ TEST(ScanRule, AgreesWithTheScanOnRandomNearTies)
 
 // Random removals (`removalsPerQuery` between two queries, 0 for one every
 // third query) and queries, each answer against a linear search; a node's
-// membership and mark against the plain record after every step.
+// membership, mark and key against the plain record after every step.
 void checkFreeNodeIndex(int size, int removalsPerQuery, std::mt19937_64& random)
 {
     std::vector<int> keys(size);
     for (int& k : keys)
         k = static_cast<int>(random() % 10) - 1;
     FreeNodeIndex index(keys);
+    const std::vector<int> given = keys;
     // Marks go on nodes in and out alike, and only a removal clears one.
     std::vector<bool> marked(size);
     for (int i = 0; i < size; ++i)
@@ -128,6 +129,8 @@ void checkFreeNodeIndex(int size, int removalsPerQuery, std::mt19937_64& random)
         for (int i = 0; i < size; ++i) {
             ASSERT_EQ(index.contains(i), keys[i] >= 0) << i;
             ASSERT_EQ(index.marked(i), marked[i]) << i;
+            // A node keeps the key it was given, removed or not.
+            ASSERT_EQ(index.keyOf(i), given[i]) << i;
         }
         const FreeNodeIndex::Cut cut{static_cast<int>(random() % 10), random() % 2 == 0};
         const int from = size == 0 ? 0 : static_cast<int>(random() % (size + 1));

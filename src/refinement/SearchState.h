@@ -79,7 +79,8 @@ public:
     int freeCount() const { return static_cast<int>(freeNodes.size()); }
 
 private:
-    // Conserved entries at u were its partner `at`, ignoring the neighbour `skip`.
+    // Conserved entries at u were its partner `at`, ignoring the neighbour
+    // `skip`, which must be at's owner (-1 when `at` is free).
     std::int64_t conservedAround(int u, int at, int skip) const;
     // 2 x #partners among the neighbours of `at` (but the partner `skip`) + its self-loop.
     std::int64_t inducedAround(int at, int skip) const;
@@ -157,8 +158,11 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
                         // cachegrind put at 1.6 mispredicted branches a move on the
                         // migraal pair (over the moves, 2.75 of them in this walk
                         // before, 1.15 after, and 0.9% fewer instructions).
+                        // No y is `at` itself, so x is never skip, at's owner: not
+                        // testing it runs 1.7% fewer instructions over the moves on
+                        // the migraal pair (cachegrind).
                         const int x = owners[*y];
-                        const bool counts = (x >= 0) & (x != skip) & (x != u);
+                        const bool counts = (x >= 0) & (x != u);
                         const int tested = x + static_cast<int>(static_cast<unsigned>(x) >> 31);
                         found += counts & row.contains(tested);
                     }

@@ -141,10 +141,16 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
             return g1.withNeighbours([&](const auto& rows) {
                 std::int64_t found = 0;
                 for (auto x = rows.begin(u), end = rows.end(u); x != end; ++x)
-                    found += (*x != skip) & row.contains(partner[*x]);
+                    found += row.contains(partner[*x]);
                 return found;
             });
         });
+        // The walk counted skip, at's owner, when it neighbours u and `at`
+        // has a self-loop (every form of the test answers a node's self-loop):
+        // taken off here instead of tested on every entry, 2.5% fewer
+        // instructions over the moves on the migraal pair (cachegrind).
+        if (g2.anySelfLoop && skip >= 0 && g2.selfLoop[at])
+            count -= problem->g1Adjacency.adjacent(u, skip);
     } else {
         count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
             return owner.withValues([&](const auto* owners) {

@@ -147,7 +147,7 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
         });
         // The walk counted skip, at's owner, when it neighbours u and `at`
         // has a self-loop (every form of the test answers a node's self-loop):
-        // taken off here instead of tested on every entry, 2.5% fewer
+        // taken off here instead of tested on every entry, 3.1% fewer
         // instructions over the moves on the migraal pair (cachegrind).
         if (g2.anySelfLoop && skip >= 0 && g2.selfLoop[at])
             count -= problem->g1Adjacency.adjacent(u, skip);

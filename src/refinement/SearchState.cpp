@@ -28,7 +28,8 @@ int largestDegree(const FlatGraph& graph)
 }  // namespace
 
 SearchState::SearchState(const SearchProblem& searched, const std::vector<int>& mapping)
-    : problem(&searched), partner(mapping), owner(searched.g2.nodeCount, searched.g1.nodeCount, -1),
+    : problem(&searched), loopsCanMeet(searched.g1.anySelfLoop && searched.g2.anySelfLoop), partner(mapping),
+      owner(searched.g2.nodeCount, searched.g1.nodeCount, -1),
       partnerNeighbours(searched.g2.nodeCount, searched.g1.nodeCount, 0),
       conservedNeighbours(searched.g1.nodeCount, largestDegree(searched.g1), 0),
       freeSlot(searched.g2.nodeCount, -1)

@@ -79,7 +79,8 @@ public:
     int freeCount() const { return static_cast<int>(freeNodes.size()); }
 
 private:
-    // Conserved entries at u were its partner `at`, ignoring the neighbour `skip`.
+    // Conserved entries at u were its partner `at`, ignoring the neighbour
+    // `skip`, which must be at's owner (-1 when `at` is free).
     std::int64_t conservedAround(int u, int at, int skip) const;
     // 2 x #partners among the neighbours of `at` (but the partner `skip`) + its self-loop.
     std::int64_t inducedAround(int at, int skip) const;
@@ -92,9 +93,7 @@ private:
     // 1 when u and the g2 node `at` both have a self-loop, else 0.
     std::int64_t loopsMeet(int u, int at) const
     {
-        const FlatGraph& g1 = problem->g1;
-        const FlatGraph& g2 = problem->g2;
-        return g1.anySelfLoop && g2.anySelfLoop && (g1.selfLoop[u] & g2.selfLoop[at]);
+        return loopsCanMeet && (problem->g1.selfLoop[u] & problem->g2.selfLoop[at]);
     }
     // 1 when u and v are neighbours and their edge is conserved, else 0.
     std::int64_t sharedConserved(int u, int v) const;
@@ -104,6 +103,11 @@ private:
     void setOwner(int g2Node, int g1Node);
 
     const SearchProblem* problem;
+    // Both networks have a self-loop somewhere. Read by every walk and bound
+    // (about twice a move), so kept here beside the partners rather than
+    // behind the problem's two graphs: on the migraal pair 0.4% fewer
+    // instructions over the moves (cachegrind).
+    bool loopsCanMeet;
     std::vector<int> partner;
     NodeValueArray owner;
     // Per g2 node, how many of its neighbours are partners: induced entries
@@ -137,22 +141,36 @@ inline std::int64_t SearchState::conservedAround(int u, int at, int skip) const
             return g1.withNeighbours([&](const auto& rows) {
                 std::int64_t found = 0;
                 for (auto x = rows.begin(u), end = rows.end(u); x != end; ++x)
-                    found += (*x != skip) & row.contains(partner[*x]);
+                    found += row.contains(partner[*x]);
                 return found;
             });
         });
+        // The walk counted skip, at's owner, when it neighbours u and `at`
+        // has a self-loop (every form of the test answers a node's self-loop):
+        // taken off here instead of tested on every entry, 3.1% fewer
+        // instructions over the moves on the migraal pair (cachegrind).
+        if (g2.anySelfLoop && skip >= 0 && g2.selfLoop[at])
+            count -= problem->g1Adjacency.adjacent(u, skip);
     } else {
         count = problem->g1Adjacency.withRows(u, u, [&](const auto& row, const auto&) {
             return owner.withValues([&](const auto* owners) {
                 return g2.withNeighbours([&](const auto& rows) {
                     std::int64_t found = 0;
                     for (auto y = rows.begin(at), end = rows.end(at); y != end; ++y) {
-                        // About half of a large g2 is free: testing u against itself in
-                        // place of a free node (and discarding the answer) keeps the
-                        // walk free of a branch that no predictor could guess.
+                        // About half of a large g2 is free: testing node 0 in place of
+                        // a free node's -1 (and discarding the answer) keeps the walk
+                        // free of a branch that no predictor could guess. Written as
+                        // arithmetic: GCC made a branch of `x >= 0 ? x : u`, which
+                        // cachegrind put at 1.6 mispredicted branches a move on the
+                        // migraal pair (over the moves, 2.75 of them in this walk
+                        // before, 1.15 after, and 0.9% fewer instructions).
+                        // No y is `at` itself, so x is never skip, at's owner: not
+                        // testing it runs 1.7% fewer instructions over the moves on
+                        // the migraal pair (cachegrind).
                         const int x = owners[*y];
-                        const bool counts = (x >= 0) & (x != skip) & (x != u);
-                        found += counts & row.contains(x >= 0 ? x : u);
+                        const bool counts = (x >= 0) & (x != u);
+                        const int tested = x + static_cast<int>(static_cast<unsigned>(x) >> 31);
+                        found += counts & row.contains(tested);
                     }
                     return found;
                 });

@@ -588,7 +588,8 @@ void RaisedScores::settle(int row, const IndexSet& columnAligned)
 // lowers a row's best to its true value, so the loop ends. Once the floor
 // is at least the top, no raised score decides the largest. Cost: one
 // descent, two when the extreme row holds less than the top, and one more
-// per stale row met.
+// per stale row met; each descent ends reading up to eight rows of one
+// block, reads that do not wait on each other.
 RaisedScores::Lead RaisedScores::lead(double floor, const IndexSet& columnAligned)
 {
     for (;;) {

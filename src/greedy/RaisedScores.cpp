@@ -59,8 +59,8 @@ void forEachShared(const List& list, const std::vector<int>& columns, Shared sha
 }  // namespace
 
 RaisedScores::RaisedScores(int rowCount, const PairScorer& scorer, const AdjacencyRows& columnNeighbours)
-    : rows(rowCount),
-      bests(rowCount),
+    : rows((static_cast<std::size_t>(std::max(rowCount, 0)) + rowsPerBlock - 1) / rowsPerBlock * rowsPerBlock),
+      blockBests(static_cast<int>(rows.size() / rowsPerBlock)),
       scorer(scorer),
       columnNeighbours(columnNeighbours),
       seedNeighbours(columnNeighbours.size(), columnNeighbours.size() == 0 ? 0 : columnNeighbours.starts().back()),
@@ -294,6 +294,13 @@ void RaisedScores::forEachFreeEntry(int row, const IndexSet& columnAligned, Visi
 // Chooses the top afresh from the row's free entries.
 void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
 {
+    rescan(row, columnAligned, rows[row].topBest());
+}
+
+// The same, for a row whose best was `oldBest` before settle() emptied
+// places of its top.
+void RaisedScores::rescan(int row, const IndexSet& columnAligned, double oldBest)
+{
     Row& r = rows[row];
     // A long walk over seed columns would be repeated, aligned columns and
     // all, by every later rescan; a table sheds them. Most rows are aligned
@@ -309,7 +316,35 @@ void RaisedScores::rebuild(int row, const IndexSet& columnAligned)
         r.offerAbsent(column, score);
         return true;
     });
-    bests.set(row, r.topBest());
+    updateBest(row, oldBest);
+}
+
+// A risen best changes its block's largest only when it exceeds it; a
+// fallen one only when it was that largest and no row of the block still
+// holds as much, which reads the block's eight rows. No value is NaN, so
+// the comparisons are exact.
+void RaisedScores::updateBest(int row, double oldBest)
+{
+    const double best = rows[row].topBest();
+    if (best == oldBest)
+        return;
+    const int block = row / static_cast<int>(rowsPerBlock);
+    const double held = blockBests.at(block);
+    if (best > oldBest) {
+        if (best > held)
+            blockBests.set(block, best);
+    } else if (oldBest >= held) {
+        blockBests.set(block, largestInBlock(static_cast<std::size_t>(block)));
+    }
+}
+
+// Pairs, then pairs of pairs, as in the tree's own blocks.
+double RaisedScores::largestInBlock(std::size_t block) const
+{
+    static_assert(rowsPerBlock == 8, "the pairs below cover a block of eight");
+    const Row* const r = &rows[block * rowsPerBlock];
+    return std::max(std::max(std::max(r[0].topBest(), r[1].topBest()), std::max(r[2].topBest(), r[3].topBest())),
+                    std::max(std::max(r[4].topBest(), r[5].topBest()), std::max(r[6].topBest(), r[7].topBest())));
 }
 
 void RaisedScores::prefetchListedPlace(int row) const
@@ -327,7 +362,7 @@ void RaisedScores::prefetch(int row) const
     if (anyListed)
         __builtin_prefetch(listedRow(row).begin());
     __builtin_prefetch(&(*scorer.importance1)[static_cast<std::size_t>(row)]);
-    bests.prefetch(row);
+    blockBests.prefetch(row / static_cast<int>(rowsPerBlock));
 }
 
 void RaisedScores::prefetchSeeds(int row) const
@@ -357,6 +392,7 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
                          const IndexSet& columnAligned)
 {
     Row& r = rows[row];
+    const double oldBest = r.topBest();
     if (!r.hasTable && r.seedCount == seedLimit)
         moveToTable(r, row, columnAligned, columns.size());
     if (r.hasTable) {
@@ -365,7 +401,7 @@ void RaisedScores::raise(int row, int seedColumn, const std::vector<int>& column
         raiseBySeeds(r, row, columns);
         r.seeds[r.seedCount++] = seedColumn;
     }
-    bests.set(row, r.topBest());
+    updateBest(row, oldBest);
 }
 
 // Gives each column one more boost in the row's table. A table that would
@@ -510,11 +546,12 @@ void RaisedScores::dropTable(Row& r)
 void RaisedScores::dropRow(int row)
 {
     Row& r = rows[row];
+    const double oldBest = r.topBest();
     dropTable(r);
     r.rescanned = false;
     r.seedCount = 0;
     r.clearTop();
-    bests.set(row, MaxTree::none);
+    updateBest(row, oldBest);
 }
 
 bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
@@ -529,6 +566,7 @@ bool RaisedScores::isStale(int row, const IndexSet& columnAligned) const
 void RaisedScores::settle(int row, const IndexSet& columnAligned)
 {
     Row& r = rows[row];
+    const double oldBest = r.topBest();
     for (int k = 0; k < topSize; ++k)
         if (r.topColumn[k] >= 0 && columnAligned.contains(r.topColumn[k])) {
             r.topColumn[k] = -1;
@@ -537,9 +575,9 @@ void RaisedScores::settle(int row, const IndexSet& columnAligned)
     r.findLowest();
     const int best = r.topBestPlace();
     if (r.topColumn[best] < 0 || r.topScore[best] < r.othersBound)
-        rebuild(row, columnAligned);
+        rescan(row, columnAligned, oldBest);
     else
-        bests.set(row, r.topScore[best]);
+        updateBest(row, oldBest);
 }
 
 // The tree's top is the largest score unless its row is stale, and the
@@ -550,22 +588,22 @@ void RaisedScores::settle(int row, const IndexSet& columnAligned)
 // lowers a row's best to its true value, so the loop ends. Once the floor
 // is at least the top, no raised score decides the largest. Cost: one
 // descent, two when the extreme row holds less than the top, and one more
-// per stale row met.
+// per stale row met; each descent ends reading up to eight rows of one
+// block, reads that do not wait on each other.
 RaisedScores::Lead RaisedScores::lead(double floor, const IndexSet& columnAligned)
 {
     for (;;) {
-        const double top = bests.maximum();
+        const double top = blockBests.maximum();
         if (top == MaxTree::none)
             return {floor, -1};
         const double largest = top > floor ? top : floor;
         const ScanRule rule = ScanRule::forMaximum(largest);
         const auto accepts = [&rule](double best) { return rule.accepts(best); };
-        const int row = rule.highestWins() ? bests.highest(accepts) : bests.lowest(accepts);
+        const int row = rule.highestWins() ? highestRow(accepts) : lowestRow(accepts);
         if (row < 0)
             return {largest, -1};
-        if (top > floor && bests.at(row) != top) {
-            __builtin_prefetch(&rows[static_cast<std::size_t>(row)]);
-            const int topRow = bests.lowest([top](double best) { return best >= top; });
+        if (top > floor && rows[row].topBest() != top) {
+            const int topRow = lowestRow([top](double best) { return best >= top; });
             if (isStale(topRow, columnAligned)) {
                 settle(topRow, columnAligned);
                 continue;

@@ -74,8 +74,9 @@ struct PairScorer {
 // Each row keeps its few highest eligible scores, and a bound that every
 // other eligible score of the row stays at or below. Scores only rise, so
 // both are kept exact by the boosts themselves; an aligned column merely
-// leaves a stale entry among the few. A MaxTree over the rows' bests finds
-// the rows that can hold the winner; a row whose best column was aligned is
+// leaves a stale entry among the few. A MaxTree over the largest best of
+// each block of eight rows, the rows themselves its leaves, finds the rows
+// that can hold the winner; a row whose best column was aligned is
 // settled from its few when they suffice and rescanned only when they don't.
 //
 // The seed columns' neighbours are read from a private copy of their rows,
@@ -91,7 +92,8 @@ struct PairScorer {
 // row's entries; for a row of k seed columns, O(k) merges, each as long as
 // the row's listed pairs and its seed columns' len, read in order, until
 // its second rescan gives it a table.
-// Memory: 64 bytes per row, 40 per table and 8 per slot of it (about 1.2
+// Memory: 64 bytes per row and about 1.2 per row for the tree of its
+// blocks' bests, 40 per table and 8 per slot of it (about 1.2
 // to 2.4 slots per entry), 16 per slot for the few scores kept aside, 8
 // bytes per g2 node and 8 per neighbour free when its node seeded for the
 // private rows, 4 per row for where its listed pairs lie when any is
@@ -255,7 +257,40 @@ private:
     bool isStale(int row, const IndexSet& columnAligned) const;
     void shedAlignedColumns(int row, const IndexSet& columnAligned, std::size_t room);
     void settle(int row, const IndexSet& columnAligned);
+    void rescan(int row, const IndexSet& columnAligned, double oldBest);
 
+    // The rows' bests are the tree's leaves: a block of eight rows, 512
+    // contiguous bytes, stands for the bottom layer, which would hold the
+    // same values again in a line of its own. A descent then ends on the
+    // rows it reads next anyway, and the tree is an eighth of the size.
+    static constexpr std::size_t rowsPerBlock = 8;
+    // Carries the row's best, once `oldBest`, up the tree of blocks.
+    void updateBest(int row, double oldBest);
+    double largestInBlock(std::size_t block) const;
+    template <typename Test>
+    int lowestRow(const Test& passes) const
+    {
+        const int block = blockBests.lowest(passes);
+        if (block < 0)
+            return -1;
+        std::size_t at = static_cast<std::size_t>(block) * rowsPerBlock;
+        while (!passes(rows[at].topBest()))
+            ++at;
+        return static_cast<int>(at);
+    }
+    template <typename Test>
+    int highestRow(const Test& passes) const
+    {
+        const int block = blockBests.highest(passes);
+        if (block < 0)
+            return -1;
+        std::size_t at = static_cast<std::size_t>(block) * rowsPerBlock + rowsPerBlock - 1;
+        while (!passes(rows[at].topBest()))
+            --at;
+        return static_cast<int>(at);
+    }
+
+    // Rounded up to whole blocks; the rows past the last hold no score.
     HugeVector<Row> rows;
     // The rows' tables, and the places of those released for reuse.
     std::vector<Table> tables;
@@ -269,7 +304,7 @@ private:
     // The tallies of the columns of the boost being given, by place.
     std::vector<std::uint32_t> raisedTally;
     std::vector<float> raisedSimilarity;  // and their similarities
-    MaxTree bests;
+    MaxTree blockBests;  // the largest best of each block of rows
     PairScorer scorer;
     // The g2 rows in full: their lengths decide when a rescanned row gets a
     // table, as they did before the rows below shed aligned columns.

@@ -170,13 +170,16 @@ TEST(RaisedScoresTest, FindsThePlainWinnerAfterManyBoostsAndAlignments)
         bool nearTies = false;
     };
     // The empty sides, one node each, then sides small and dense enough for
-    // tables, kept-aside scores and scores that round down to float.
+    // tables, kept-aside scores and scores that round down to float; last,
+    // many rows over few columns, so that equal bests lie in many blocks of
+    // rows and the tree over those blocks is three layers deep.
     const Case cases[] = {{0, 0, 0, 0.5, 0.1f},   {1, 1, 1, 1.0, 0.1f},    {1, 1, 0, 0.0, 0.1f},
                           {6, 8, 20, 1.0, 1.0f / 3}, {30, 40, 400, 1.0, 0.1f}, {30, 40, 400, 0.5, 1.0f / 3},
                           {40, 30, 300, 0.0, 0.7f},  {40, 50, 600, -0.5, 0.2f}, {25, 25, 250, 1.0, 0.0f},
                           {90, 80, 2000, 1.0, 0.1f}, {90, 80, 2000, 0.5, 1.0f / 3}, {90, 60, 1500, -0.5, 0.2f},
                           {60, 60, 900, 0.3, 0.1f},   {60, 60, 900, 0.7, 1.0f / 3},
-                          {40, 40, 500, 1.0, 0.1f, true}, {90, 60, 1500, 1.0, 0.1f, true}};
+                          {40, 40, 500, 1.0, 0.1f, true}, {90, 60, 1500, 1.0, 0.1f, true},
+                          {601, 30, 200, 1.0, 0.1f},      {523, 20, 150, 1.0, 0.1f, true}};
     std::mt19937 random(23);
     for (const Case& c : cases) {
         // A winner below a row's best but narrowing with it is rare even

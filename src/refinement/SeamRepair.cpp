@@ -118,7 +118,10 @@ void SeamRepair::rebuildBlock(const SearchState& state, RandomStream& random)
     std::make_heap(queue.begin(), queue.end());
     while (!queue.empty()) {
         std::pop_heap(queue.begin(), queue.end());
-        const auto [count, u] = queue.back();
+        const int count = queue.back().first;
+        // A plain variable, not a structured binding: the walk below takes
+        // it into a lambda, which C++17 does not allow of a binding.
+        const int u = queue.back().second;
         queue.pop_back();
         if (newPartner[u] >= 0 || count != placedNeighbours[u])
             continue;
